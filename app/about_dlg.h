@@ -1,0 +1,17 @@
+#pragma once
+// The About box, opened from the monitor window's system menu.
+
+#include "platform/framework/framework.h"
+#include "res/resource.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+    ~CAboutDlg() override;
+
+    enum { IDD = IDD_ABOUTBOX };
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    const MessageMap* GetMessageMap() const override;
+};

@@ -1,0 +1,30 @@
+#include "app/monitor_app.h"
+
+#include "monitor/monitor_dlg.h"
+
+CMonitorApp theApp;
+
+CMonitorApp::CMonitorApp() : CWinApp(nullptr) {}
+
+CMonitorApp::~CMonitorApp() = default;
+
+const CMonitorApp::MessageMap* CMonitorApp::GetMessageMap() const {
+    using namespace platform::framework;
+    static constexpr MessageMapEntry entries[] = {
+        MapCommand<&CWinApp::OnHelp>(0, ID_HELP),
+    };
+    static const MessageMap map{CWinApp::GetThisMessageMap(), entries};
+    return &map;
+}
+
+BOOL CMonitorApp::InitInstance() {
+    Enable3dControlsStatic();
+
+    CMonitorDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+
+    // The window is gone; returning false ends the program without a
+    // message loop of the application's own.
+    return FALSE;
+}

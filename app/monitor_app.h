@@ -1,0 +1,18 @@
+#pragma once
+// The application: runs the monitor window as its main window until the
+// user closes it, then lets the program end.
+
+#include "platform/framework/framework.h"
+
+class CMonitorApp : public CWinApp {
+public:
+    CMonitorApp();
+    ~CMonitorApp() override;
+
+    BOOL InitInstance() override;
+
+protected:
+    const MessageMap* GetMessageMap() const override;
+};
+
+extern CMonitorApp theApp;

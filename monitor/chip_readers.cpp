@@ -1,0 +1,24 @@
+// Turning a sensor chip's register into a byte: the LM78 over the path the
+// interface boxes select at this very call, the LM75 always over the SMBus.
+
+#include "monitor/monitor_dlg.h"
+#include "monitor/sensor_chips.h"
+#include "monitor/smbus_host.h"
+#include "platform/ports/ports.h"
+
+int CMonitorDlg::ReadLM78(int reg) {
+    const auto registerNumber = static_cast<std::uint8_t>(reg);
+    if (m_btnIsa.GetCheck() == BST_CHECKED) {
+        WritePortByte(LM78_INDEX_PORT, registerNumber);
+        return ReadPortByte(LM78_DATA_PORT);
+    }
+    if (m_btnSmb78.GetCheck() == BST_CHECKED) {
+        return SmbRead(LM78_SMB_READ_ADDR, registerNumber, SMB_CTL_BYTE_DATA);
+    }
+    return 0;
+}
+
+int CMonitorDlg::ReadLM75(int reg, int address) {
+    const auto readAddress = static_cast<std::uint8_t>((address & 0xFF) + 1);
+    return SmbRead(readAddress, static_cast<std::uint8_t>(reg), SMB_CTL_WORD_DATA);
+}

@@ -1,0 +1,67 @@
+// The monitor window itself: construction, data exchange, initialisation
+// and the message map. The poll, the detection and the bus live in files
+// of their own.
+
+#include "monitor/monitor_dlg.h"
+
+#include "monitor/monitoring_state.h"
+
+CMonitorDlg::CMonitorDlg(CWnd* pParent)
+    : CDialog(CMonitorDlg::IDD, pParent), m_hIcon(LoadIcon(IDR_MAINFRAME)) {}
+
+CMonitorDlg::~CMonitorDlg() = default;
+
+void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_CBString(pDX, IDC_SYS_LIMIT, m_strSysLimit);
+    DDX_CBString(pDX, IDC_CPU_LIMIT, m_strCpuLimit);
+    DDX_Control(pDX, IDC_ACTIVITY, m_ctlActivity);
+    DDX_Control(pDX, IDC_ALARM, m_btnAlarm);
+    DDX_Control(pDX, IDC_LM78_ISA, m_btnIsa);
+    DDX_Control(pDX, IDC_LM78_SMB, m_btnSmb78);
+    DDX_Control(pDX, IDC_LM75_SMB, m_btnSmb75);
+    DDX_Control(pDX, IDC_SYS_LIMIT, m_cboSysLimit);
+    DDX_Control(pDX, IDC_CPU_LIMIT, m_cboCpuLimit);
+    DDX_Text(pDX, IDC_SYS_TEMP, m_strSysTemp);
+    DDX_Text(pDX, IDC_CPU_TEMP, m_strCpuTemp);
+    // The first exchange, made while the window initialises, finds the chips.
+    if (!g_bInitDone) DetectSensors();
+}
+
+BOOL CMonitorDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    CString strAboutMenu;
+    strAboutMenu.LoadString(IDS_ABOUTBOX);
+    if (pSysMenu != nullptr && !strAboutMenu.IsEmpty()) {
+        pSysMenu->AppendMenu(MF_SEPARATOR);
+        pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+    }
+
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    return TRUE;
+}
+
+const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
+    using namespace platform::framework;
+    static constexpr MessageMapEntry entries[] = {
+        MapMessage<&CMonitorDlg::OnSysCommand>(WM_SYSCOMMAND),
+        MapMessage<&CMonitorDlg::OnPaint>(WM_PAINT),
+        MapMessage<&CMonitorDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
+        MapMessage<&CMonitorDlg::OnTimer>(WM_TIMER),
+        MapCommand<&CMonitorDlg::OnLm78Isa>(BN_CLICKED, IDC_LM78_ISA),
+        MapCommand<&CMonitorDlg::OnLm78Smb>(BN_CLICKED, IDC_LM78_SMB),
+        MapCommand<&CMonitorDlg::OnEditchangeCpuLimit>(CBN_EDITCHANGE, IDC_CPU_LIMIT),
+        MapCommand<&CMonitorDlg::OnSelendokCpuLimit>(CBN_SELENDOK, IDC_CPU_LIMIT),
+        MapCommand<&CMonitorDlg::OnEditchangeSysLimit>(CBN_EDITCHANGE, IDC_SYS_LIMIT),
+        MapCommand<&CMonitorDlg::OnSelendokSysLimit>(CBN_SELENDOK, IDC_SYS_LIMIT),
+        MapCommand<&CMonitorDlg::OnDropdownCpuLimit>(CBN_DROPDOWN, IDC_CPU_LIMIT),
+        MapCommand<&CMonitorDlg::OnDropdownSysLimit>(CBN_DROPDOWN, IDC_SYS_LIMIT),
+        MapCommand<&CMonitorDlg::OnKillfocusCpuLimit>(CBN_KILLFOCUS, IDC_CPU_LIMIT),
+        MapCommand<&CMonitorDlg::OnKillfocusSysLimit>(CBN_KILLFOCUS, IDC_SYS_LIMIT),
+    };
+    static const MessageMap map{CDialog::GetThisMessageMap(), entries};
+    return &map;
+}

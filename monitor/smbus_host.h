@@ -1,0 +1,39 @@
+#pragma once
+// The SMBus host controller's registers and the values the monitor uses
+// (PIIX4 layout at a fixed base).
+
+#include <cstdint>
+
+inline constexpr std::uint16_t SMB_BASE = 0x5F00;
+inline constexpr std::uint16_t SMB_STATUS = SMB_BASE + 0;
+inline constexpr std::uint16_t SMB_CONTROL = SMB_BASE + 2;
+inline constexpr std::uint16_t SMB_COMMAND = SMB_BASE + 3;
+inline constexpr std::uint16_t SMB_ADDRESS = SMB_BASE + 4;
+inline constexpr std::uint16_t SMB_DATA0 = SMB_BASE + 5;
+// The ports the monitor touches: status through data 0.
+inline constexpr std::uint16_t SMB_PORT_COUNT = 6;
+
+inline constexpr std::uint8_t SMB_STATUS_BUSY = 0x01;
+// Latched bits that mean the transfer did not deliver data: no acknowledge,
+// bus collision, transfer killed.
+inline constexpr std::uint8_t SMB_STATUS_DEV_ERR = 0x04;
+inline constexpr std::uint8_t SMB_STATUS_BUS_ERR = 0x08;
+inline constexpr std::uint8_t SMB_STATUS_FAILED = 0x10;
+inline constexpr std::uint8_t SMB_STATUS_FAILURES =
+    SMB_STATUS_DEV_ERR | SMB_STATUS_BUS_ERR | SMB_STATUS_FAILED;
+// What the status port reads when no controller answers.
+inline constexpr std::uint8_t SMB_ABSENT_STATUS = 0xFF;
+
+// Start bit, protocol byte data / word data.
+inline constexpr std::uint8_t SMB_CTL_BYTE_DATA = 0x48;
+inline constexpr std::uint8_t SMB_CTL_WORD_DATA = 0x4C;
+
+inline constexpr std::uint32_t SMB_WAIT_POLLS = 65536;
+inline constexpr std::uint32_t SMB_SPIN_LOOPS = 32768;
+
+// The byte every caller reads as "no answer".
+inline constexpr int SMB_NO_ANSWER = 0xFF;
+
+// Iterations SmbSpinDelay has run in this process; its loop counts each one
+// through a volatile object, so none can be optimised away.
+std::uint64_t SmbSpinIterations();

@@ -1,0 +1,21 @@
+#pragma once
+// Program time. Timer periods and bus sleeps are given in the program's own
+// milliseconds; end-to-end tests compress them by a factor so that a long
+// alarm cycle runs in moments while the order of events stays the real one.
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+// 1 (the default) is real time; N makes every period and sleep N times shorter.
+void SetTimeCompression(std::uint32_t factor);
+std::uint32_t TimeCompression();
+
+// A program duration in real time, never shorter than one microsecond.
+std::chrono::microseconds RealDuration(std::uint32_t milliseconds);
+
+// Blocks the calling thread for a program duration.
+void SleepFor(std::uint32_t milliseconds);
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The About box's template.
+
+#include "res/dialogs.h"
+#include "res/resource.h"
+
+namespace {
+
+using platform::framework::DialogItem;
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+constexpr DialogItem kItems[] = {
+    {WC_STATIC, -1, nullptr, IDR_MAINFRAME, 11, 17, 20, 20, kChild | SS_ICON, 0},
+    {WC_STATIC, -1, "KELVANE Version 1.0", 0, 40, 10, 119, 8,
+     kChild | WS_GROUP | SS_LEFT | SS_NOPREFIX, 0},
+    {WC_STATIC, -1, "Watches your board's temperatures", 0, 40, 25, 119, 8,
+     kChild | WS_GROUP | SS_LEFT, 0},
+    {WC_BUTTON, IDOK, "OK", 0, 178, 7, 32, 14, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+     0},
+};
+
+constexpr platform::framework::DialogTemplate kTemplate{
+    .extended = false,
+    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    .exStyle = 0,
+    .x = 0,
+    .y = 0,
+    .cx = 217,
+    .cy = 55,
+    .caption = "About KELVANE",
+    .fontFace = "MS Sans Serif",
+    .pointSize = 8,
+    .weight = 0,
+    .italic = false,
+    .charset = 1,
+    .items = kItems,
+};
+
+}  // namespace
+
+const platform::framework::DialogResource kAboutDialog{IDD_ABOUTBOX, &kTemplate, {}};

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Generate res/kelvane.ico, the KELVANE thermometer application icon.
+
+The icon holds two hand-drawn 16-colour (4 bpp) images, 32x32 and 16x16,
+with a transparent background.  Edit the ASCII art below and re-run:
+
+    python3 res/make_icon.py [output.ico]
+
+With no argument the icon is written next to this script.
+Standard library only.
+"""
+
+import os
+import struct
+import sys
+
+# Standard 16-colour VGA palette in the order Windows expects, so the
+# icon renders identically in every 16-colour-aware loader.
+PALETTE = [
+    (0x00, 0x00, 0x00),  # 0  black
+    (0x80, 0x00, 0x00),  # 1  maroon
+    (0x00, 0x80, 0x00),  # 2  green
+    (0x80, 0x80, 0x00),  # 3  olive
+    (0x00, 0x00, 0x80),  # 4  navy
+    (0x80, 0x00, 0x80),  # 5  purple
+    (0x00, 0x80, 0x80),  # 6  teal
+    (0xC0, 0xC0, 0xC0),  # 7  silver
+    (0x80, 0x80, 0x80),  # 8  grey
+    (0xFF, 0x00, 0x00),  # 9  red
+    (0x00, 0xFF, 0x00),  # 10 lime
+    (0xFF, 0xFF, 0x00),  # 11 yellow
+    (0x00, 0x00, 0xFF),  # 12 blue
+    (0xFF, 0x00, 0xFF),  # 13 fuchsia
+    (0x00, 0xFF, 0xFF),  # 14 aqua
+    (0xFF, 0xFF, 0xFF),  # 15 white
+]
+
+# One character per pixel.  None marks a transparent pixel.
+PIXEL_CHARS = {
+    ".": None,  # transparent background
+    "K": 0,     # black outline
+    "r": 1,     # maroon: shaded side of the mercury
+    "G": 8,     # grey
+    "L": 7,     # silver: shaded side of the glass
+    "R": 9,     # red mercury
+    "W": 15,    # white glass / highlight
+}
+
+# 32x32: glass tube with a rounded cap, scale ticks on the right, mercury
+# risen about two-thirds of the way, round bulb with a glint.
+ART_32 = [
+    "................................",
+    ".............KKKKKK.............",
+    "............KWWWWWLK............",
+    "............KWWWWWLK............",
+    "............KWWWWWLK.KKKK.......",
+    "............KWWWWWLK............",
+    "............KWWWWWLK............",
+    "............KWWWWWLK.KK.........",
+    "............KWRRRrLK............",
+    "............KWRRRrLK............",
+    "............KWRRRrLK.KKKK.......",
+    "............KWRRRrLK............",
+    "............KWRRRrLK............",
+    "............KWRRRrLK.KK.........",
+    "............KWRRRrLK............",
+    "............KWRRRrLK............",
+    "............KWRRRrLK.KKKK.......",
+    "............KWRRRrLK............",
+    "............KWRRRrLK............",
+    "...........KKWRRRrLKK...........",
+    "..........KKRRRRRRRRKK..........",
+    "..........KRRRRRRRRRRK..........",
+    ".........KRRWWRRRRRRRRK.........",
+    ".........KRWWRRRRRRRRRK.........",
+    ".........KRWRRRRRRRRRrK.........",
+    ".........KRRRRRRRRRRRrK.........",
+    ".........KRRRRRRRRRRrrK.........",
+    "..........KRRRRRRRRrrK..........",
+    "..........KKRRRRRrrrKK..........",
+    "...........KKrrrrrrKK...........",
+    "............KKKKKKKK............",
+    "................................",
+]
+
+# 16x16: drawn separately with odd widths so a one-pixel mercury line sits
+# centred between glass pixels; ticks are dropped as they would be noise.
+ART_16 = [
+    "......KKK.......",
+    ".....KWWLK......",
+    ".....KWWLK......",
+    ".....KWWLK......",
+    ".....KWWLK......",
+    ".....KWRLK......",
+    ".....KWRLK......",
+    ".....KWRLK......",
+    ".....KWRLK......",
+    "....KKRRRKK.....",
+    "...KRRRRRRRK....",
+    "...KRWRRRRRK....",
+    "...KRRRRRRrK....",
+    "...KRRRRRrrK....",
+    "....KrrrrrK.....",
+    ".....KKKKK......",
+]
+
+
+def parse_art(rows, size):
+    """Turn ASCII rows into palette indices (None = transparent)."""
+    if len(rows) != size:
+        raise ValueError(f"{size}x{size} art has {len(rows)} rows")
+    pixels = []
+    for y, row in enumerate(rows):
+        if len(row) != size:
+            raise ValueError(f"{size}x{size} art row {y} is {len(row)} wide")
+        try:
+            pixels.append([PIXEL_CHARS[c] for c in row])
+        except KeyError as exc:
+            raise ValueError(f"unknown pixel char {exc} in row {y}") from None
+    return pixels
+
+
+def build_dib(pixels):
+    """Build the header + palette + XOR bitmap + AND mask for one image."""
+    height = len(pixels)
+    width = len(pixels[0])
+    # DIB rows are padded to 32-bit boundaries.
+    xor_stride = ((width * 4 + 31) // 32) * 4
+    and_stride = ((width + 31) // 32) * 4
+
+    xor = bytearray()
+    mask = bytearray()
+    # DIBs are stored bottom-up.
+    for row in reversed(pixels):
+        xor_row = bytearray(xor_stride)
+        and_row = bytearray(and_stride)
+        for x, idx in enumerate(row):
+            if idx is None:
+                # Mask bit set = transparent; XOR must be 0 so the screen
+                # shows through unchanged.
+                and_row[x // 8] |= 0x80 >> (x % 8)
+                idx = 0
+            if x % 2 == 0:
+                xor_row[x // 2] |= idx << 4
+            else:
+                xor_row[x // 2] |= idx
+        xor += xor_row
+        mask += and_row
+
+    header = struct.pack(
+        "<IiiHHIIiiII",
+        40,                     # biSize
+        width,
+        height * 2,             # icon DIBs count XOR + AND heights
+        1,                      # biPlanes
+        4,                      # biBitCount
+        0,                      # BI_RGB
+        len(xor) + len(mask),   # biSizeImage
+        0, 0,                   # no preferred resolution
+        16,                     # biClrUsed
+        0,                      # all colours important
+    )
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+    return header + palette + bytes(xor) + bytes(mask)
+
+
+def build_ico(arts):
+    """Assemble ICONDIR, ICONDIRENTRYs and image data."""
+    images = []
+    for size, rows in arts:
+        images.append((size, build_dib(parse_art(rows, size))))
+
+    out = struct.pack("<HHH", 0, 1, len(images))  # reserved, type 1 = icon
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        out += struct.pack(
+            "<BBBBHHII",
+            size % 256,   # 256 would be stored as 0
+            size % 256,
+            16,           # bColorCount
+            0,            # bReserved
+            1,            # wPlanes
+            4,            # wBitCount
+            len(data),
+            offset,
+        )
+        offset += len(data)
+    for _, data in images:
+        out += data
+    return out
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "kelvane.ico")
+    data = build_ico([(32, ART_32), (16, ART_16)])
+    with open(path, "wb") as f:
+        f.write(data)
+    print(f"wrote {path} ({len(data)} bytes)")
+
+
+if __name__ == "__main__":
+    main()

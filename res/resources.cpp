@@ -1,0 +1,21 @@
+// The resource module the programs hand to the framework at start.
+
+#include "res/resources.h"
+
+#include "res/dialogs.h"
+#include "res/icon_data.h"
+#include "res/resource.h"
+#include "res/version.h"
+
+const platform::framework::ResourceModule& KelvaneResources() {
+    using namespace platform::framework;
+    static const DialogResource dialogs[] = {kAboutDialog, kMonitorDialog};
+    static const StringResource strings[] = {
+        {IDS_ABOUTBOX, "&About KELVANE..."},
+    };
+    static const IconResource icons[] = {
+        {IDR_MAINFRAME, MainframeIcon()},
+    };
+    static const ResourceModule module{dialogs, strings, icons, &kVersion};
+    return module;
+}

@@ -1,0 +1,92 @@
+// The chip readers against the simulated board: what a real board's
+// registers would give for a temperature, and what failures read as.
+
+#include <gtest/gtest.h>
+
+#include "monitor/monitor_dlg.h"
+#include "monitor/monitoring_state.h"
+#include "monitor/sensor_chips.h"
+#include "monitor/smbus_host.h"
+#include "platform/board/simulated_board.h"
+#include "support/monitor_harness.h"
+
+namespace {
+
+using platform::board::Faults;
+using platform::board::SimulatedBoard;
+
+class BoardRoundTrip : public ::testing::Test {
+protected:
+    BoardRoundTrip() { board.SetSleeps(false); }
+    int ReadLm75() { return CMonitorDlg::ReadLM75(LM75_REG_TEMP, LM75_DEFAULT_ADDR); }
+
+    SimulatedBoard board;
+    kelvane::testing::MonitorHarness harness{board};
+};
+
+TEST_F(BoardRoundTrip, Lm75GivesItsFirstByteRoundedDown) {
+    const struct {
+        double celsius;
+        int reading;
+    } cases[] = {{25, 25}, {25.5, 25}, {-0.5, 255}, {-5, 251}, {125, 125}, {-55, 201}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.celsius);
+        board.SetLm75Temperature(c.celsius);
+        EXPECT_EQ(ReadLm75(), c.reading);
+    }
+}
+
+TEST_F(BoardRoundTrip, Lm78BelowZeroReadsAsTwosComplementOnBothPaths) {
+    board.SetLm78Temperature(-3);
+    CMonitorDlg& dlg = harness.Open();
+    for (const bool isa : {true, false}) {
+        SCOPED_TRACE(isa ? "ISA" : "SMBus");
+        dlg.m_btnIsa.SetCheck(isa);
+        dlg.m_btnSmb78.SetCheck(!isa);
+        EXPECT_EQ(dlg.ReadLM78(LM78_REG_TEMP), 253);
+    }
+}
+
+// Data 0 still holds the LM78's byte from the read before; a chip that does
+// not answer must not be reported with it.
+TEST_F(BoardRoundTrip, SilentLm75ReadsAsNoAnswerNotTheStaleByte) {
+    board.SetLm78Temperature(40);
+    CMonitorDlg& dlg = harness.Open();
+    dlg.m_btnIsa.SetCheck(BST_UNCHECKED);
+    dlg.m_btnSmb78.SetCheck(BST_CHECKED);
+    ASSERT_EQ(dlg.ReadLM78(LM78_REG_TEMP), 40);
+
+    for (const bool absent : {true, false}) {
+        SCOPED_TRACE(absent ? "absent" : "stops answering");
+        board.SetLm75Present(!absent);
+        Faults faults;
+        faults.lm75StopsAnswering = !absent;
+        board.SetFaults(faults);
+        EXPECT_EQ(ReadLm75(), 0xFF);
+    }
+}
+
+TEST_F(BoardRoundTrip, StuckErrorBitReadsAsNoAnswerUntilCleared) {
+    board.SetLm75Temperature(30);
+    Faults faults;
+    faults.errorBitStuck = true;
+    board.SetFaults(faults);
+    EXPECT_EQ(ReadLm75(), 0xFF);
+
+    board.SetFaults({});
+    EXPECT_EQ(ReadLm75(), 30);
+}
+
+// Every status read shows busy, so both waits run to their bound (each pass
+// with its spin) before the read gives up.
+TEST_F(BoardRoundTrip, HostStuckBusyReadsAsNoAnswerAfterTheBoundedWaits) {
+    board.SetLm75Temperature(30);
+    Faults faults;
+    faults.hostStuckBusy = true;
+    board.SetFaults(faults);
+    const std::uint64_t before = SmbSpinIterations();
+    EXPECT_EQ(ReadLm75(), 0xFF);
+    EXPECT_EQ(SmbSpinIterations() - before, 2ull * SMB_WAIT_POLLS * SMB_SPIN_LOOPS);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The conversation with the SMBus host, against scripted ports.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "monitor/monitor_dlg.h"
+#include "monitor/smbus_host.h"
+#include "support/fake_ports.h"
+
+namespace {
+
+using namespace kelvane::testing;
+
+class SmbusTest : public ::testing::Test {
+protected:
+    FakePorts ports;
+    ScopedPorts scoped{ports};
+};
+
+struct WaitCase {
+    const char* name;
+    std::vector<std::uint8_t> statuses;
+    std::vector<PortEvent> expected;
+    std::uint64_t spins;
+};
+
+class SmbWaitIdleTest : public SmbusTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(SmbWaitIdleTest, ClearsLatchedBitsAndSpinsOnlyWhileBusy) {
+    const WaitCase& c = GetParam();
+    ports.Script(SMB_STATUS, c.statuses);
+    const std::uint64_t spinsBefore = SmbSpinIterations();
+
+    EXPECT_TRUE(CMonitorDlg::SmbWaitIdle());
+
+    EXPECT_EQ(ports.Events(), c.expected);
+    EXPECT_EQ(SmbSpinIterations() - spinsBefore, c.spins * SMB_SPIN_LOOPS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, SmbWaitIdleTest,
+    ::testing::Values(
+        WaitCase{"IdleAtOnceWritesNothing", {0x00}, {Read(SMB_STATUS, 0x00)}, 0},
+        WaitCase{"CompletionWrittenBackWithoutSpin",
+                 {0x02, 0x00},
+                 {Read(SMB_STATUS, 0x02), Write(SMB_STATUS, 0x02), Read(SMB_STATUS, 0x00)},
+                 0},
+        WaitCase{"EachBusyReadSpinsOnce",
+                 {0x01, 0x01, 0x01, 0x00},
+                 {Read(SMB_STATUS, 0x01), Write(SMB_STATUS, 0x01), Read(SMB_STATUS, 0x01),
+                  Write(SMB_STATUS, 0x01), Read(SMB_STATUS, 0x01), Write(SMB_STATUS, 0x01),
+                  Read(SMB_STATUS, 0x00)},
+                 3},
+        WaitCase{"BusyWithErrorSpinsThenClears",
+                 {0x05, 0x00},
+                 {Read(SMB_STATUS, 0x05), Write(SMB_STATUS, 0x05), Read(SMB_STATUS, 0x00)},
+                 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SmbusTest, WaitGivesUpAfterExactlyTheBoundedPasses) {
+    ports.Script(SMB_STATUS, {0x02});
+    EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
+    EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), SMB_WAIT_POLLS);
+    EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), SMB_WAIT_POLLS);
+}
+
+TEST_F(SmbusTest, SpinDelayRunsEveryIteration) {
+    const std::uint64_t before = SmbSpinIterations();
+    CMonitorDlg::SmbSpinDelay();
+    EXPECT_EQ(SmbSpinIterations() - before, SMB_SPIN_LOOPS);
+    EXPECT_TRUE(ports.Events().empty());
+}
+
+TEST_F(SmbusTest, ProbeAnswersUnlessStatusReadsAllOnes) {
+    for (const std::uint8_t status : {0xFF, 0x00, 0x01, 0xFE}) {
+        SCOPED_TRACE(status);
+        ports.ClearEvents();
+        ports.Script(SMB_STATUS, {status});
+        EXPECT_EQ(CMonitorDlg::SmbProbe(), status == 0xFF ? 0 : 1);
+        EXPECT_EQ(ports.Events(), (std::vector{Read(SMB_STATUS, status), Slept(100)}));
+    }
+}
+
+TEST_F(SmbusTest, ByteDataReadTouchesThePortsInOrder) {
+    ports.Script(SMB_STATUS, {0x00, 0x02, 0x00});
+    ports.Script(SMB_DATA0, {41});
+
+    EXPECT_EQ(CMonitorDlg::SmbRead(0x5B, 0x27, SMB_CTL_BYTE_DATA), 41);
+
+    EXPECT_EQ(ports.Events(),
+              (std::vector{Write(SMB_ADDRESS, 0x5B), Slept(10), Read(SMB_STATUS, 0x00),
+                           Write(SMB_COMMAND, 0x27), Slept(100), Write(SMB_CONTROL, 0x48),
+                           Slept(100), Read(SMB_STATUS, 0x02), Write(SMB_STATUS, 0x02),
+                           Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 41)}));
+    EXPECT_EQ(ports.SleptMilliseconds(), 210u);
+}
+
+TEST_F(SmbusTest, Lm75ReadIsWordDataAtTheReadAddressAndUsesDataZeroOnly) {
+    ports.Script(SMB_STATUS, {0x00});
+    ports.Script(SMB_DATA0, {25});
+
+    EXPECT_EQ(CMonitorDlg::ReadLM75(0, 0x98), 25);
+
+    EXPECT_EQ(ports.Events(),
+              (std::vector{Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0x00),
+                           Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C),
+                           Slept(100), Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 25)}));
+    EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_BASE + 6), 0u);
+}
+
+TEST_F(SmbusTest, Lm75ReadAddressStaysWithinTheByte) {
+    ports.Script(SMB_STATUS, {0x00});
+    CMonitorDlg::ReadLM75(0, 0xFF);
+    EXPECT_EQ(ports.Events().front(), Write(SMB_ADDRESS, 0x00));
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::uint8_t> statuses;  // first wait, then the closing wait
+    int expected;
+};
+
+class SmbReadOutcomeTest : public SmbusTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// data 0 holds a byte from an earlier transfer; only a clean closing wait
+// lets it through.
+TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
+    ports.Script(SMB_STATUS, GetParam().statuses);
+    ports.Script(SMB_DATA0, {42});
+
+    EXPECT_EQ(CMonitorDlg::SmbRead(0x99, 0, SMB_CTL_WORD_DATA), GetParam().expected);
+    EXPECT_EQ(ports.Events().back(), Read(SMB_DATA0, 42));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SmbReadOutcomeTest,
+    ::testing::Values(FailureCase{"Completed", {0x00, 0x02, 0x00}, 42},
+                      FailureCase{"EarlierErrorDoesNotCount", {0x04, 0x00, 0x02, 0x00}, 42},
+                      FailureCase{"NoAcknowledge", {0x00, 0x04, 0x00}, 0xFF},
+                      FailureCase{"BusCollision", {0x00, 0x0A, 0x00}, 0xFF},
+                      FailureCase{"Killed", {0x00, 0x12, 0x00}, 0xFF},
+                      FailureCase{"BusyThenNoAcknowledge", {0x00, 0x01, 0x04, 0x00}, 0xFF},
+                      FailureCase{"NeverIdle", {0x00, 0x02}, 0xFF}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

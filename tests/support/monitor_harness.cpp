@@ -1,0 +1,46 @@
+#include "support/monitor_harness.h"
+
+#include <gtest/gtest.h>
+
+#include "monitor/monitoring_state.h"
+#include "res/resources.h"
+
+namespace kelvane::testing {
+
+MonitorHarness::MonitorHarness(platform::PortBackend& ports)
+    : previous_(platform::CurrentPortBackend()) {
+    ResetMonitoringState();
+    platform::UsePortBackend(ports);
+    platform::framework::SetResourceModule(KelvaneResources());
+    platform::framework::SetBeepHandler([this](UINT) { ++beeps; });
+    platform::framework::SetMessageBoxHandler(
+        [this](const platform::framework::MessageBoxRequest& box) {
+            boxes.emplace_back(box.text);
+            return onBox ? onBox(box.text) : IDOK;
+        });
+}
+
+MonitorHarness::~MonitorHarness() {
+    dlg_.reset();
+    platform::framework::SetBeepHandler(nullptr);
+    platform::framework::SetMessageBoxHandler(nullptr);
+    platform::UsePortBackend(previous_);
+}
+
+CMonitorDlg& MonitorHarness::Open() {
+    dlg_ = std::make_unique<CMonitorDlg>();
+    EXPECT_TRUE(dlg_->Create());
+    return *dlg_;
+}
+
+void MonitorHarness::Tick(UINT id) { dlg_->SendMessage(WM_TIMER, id); }
+
+CString MonitorHarness::ControlText(int id) {
+    CString text;
+    dlg_->GetDlgItem(id)->GetWindowText(text);
+    return text;
+}
+
+int MonitorHarness::Check(int id) { return int(dlg_->GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
+
+}  // namespace kelvane::testing
