@@ -51,6 +51,7 @@ struct Step {
 
 struct AlarmCase {
     const char* name;
+    friend void PrintTo(const AlarmCase& c, std::ostream* out) { *out << c.name; }
     std::vector<Step> steps;
 };
 

@@ -20,6 +20,7 @@ protected:
 
 struct WaitCase {
     const char* name;
+    friend void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
     std::vector<std::uint8_t> statuses;
     std::vector<PortEvent> expected;
     std::uint64_t spins;
@@ -117,6 +118,7 @@ TEST_F(SmbusTest, Lm75ReadAddressStaysWithinTheByte) {
 
 struct FailureCase {
     const char* name;
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
     std::vector<std::uint8_t> statuses;  // first wait, then the closing wait
     int expected;
 };

@@ -30,6 +30,7 @@ struct Outcome {
 
 struct StartupCase {
     const char* name;
+    friend void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
     Board board;
     Outcome outcome;
 };

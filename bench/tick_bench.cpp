@@ -1,0 +1,41 @@
+// One poll tick of the monitor window with both chips on the SMBus.
+
+#include <benchmark/benchmark.h>
+
+#include "monitor/monitor_dlg.h"
+#include "monitor/monitoring_state.h"
+#include "platform/board/simulated_board.h"
+#include "platform/framework/hooks.h"
+#include "res/resources.h"
+
+namespace {
+
+struct Monitor {
+    explicit Monitor(bool realSleeps) {
+        ResetMonitoringState();
+        board.SetSleeps(realSleeps);
+        board.SetLm78Temperature(40);
+        board.SetLm75Temperature(45);
+        platform::UsePortBackend(board);
+        platform::framework::SetResourceModule(KelvaneResources());
+        dlg.Create();
+    }
+    platform::board::SimulatedBoard board;
+    CMonitorDlg dlg;
+};
+
+// Reads, texts, both refreshes and the alarm checks, without the sleeps.
+void BM_Tick_NoSleeps(benchmark::State& state) {
+    Monitor monitor(false);
+    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+}
+BENCHMARK(BM_Tick_NoSleeps)->Unit(benchmark::kMicrosecond);
+
+// The real tick: two SMBus reads of at least 210 ms each hold the window.
+void BM_Tick_RealSleeps(benchmark::State& state) {
+    Monitor monitor(true);
+    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+}
+BENCHMARK(BM_Tick_RealSleeps)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

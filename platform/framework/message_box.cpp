@@ -1,0 +1,68 @@
+// The program's message box and bell, and the seams tests put in their place.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "platform/framework/app.h"
+#include "platform/framework/hooks.h"
+#include "platform/framework/window_handle.h"
+
+namespace platform::framework {
+namespace {
+MessageBoxHandler& BoxHandler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+BeepHandler& BellHandler() {
+    static BeepHandler handler;
+    return handler;
+}
+}  // namespace
+
+void SetMessageBoxHandler(MessageBoxHandler handler) { BoxHandler() = std::move(handler); }
+
+void SetBeepHandler(BeepHandler handler) { BellHandler() = std::move(handler); }
+
+}  // namespace platform::framework
+
+namespace fw = platform::framework;
+
+int AfxMessageBox(const char* text, UINT type, UINT) {
+    // The main window's newest popup owns it, so it comes up over what the
+    // user is looking at.
+    HWND owner = fw::NewestModal();
+    if (!owner) owner = fw::LiveWindowOf(AfxGetMainWnd());
+    CWinApp* app = AfxGetApp();
+    const char* caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+    type |= MB_ICONEXCLAMATION;
+    if (fw::BoxHandler()) return fw::BoxHandler()({text ? text : "", caption, type, owner});
+
+    QWidget* parent = fw::IsWindow(owner) && owner->widget ? owner->widget->window() : nullptr;
+    // On the heap: its owner may be destroyed while it is up, and takes it along.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, fw::FromText(caption),
+                                                fw::FromText(text), QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    // Modal to its owner only; the simulator's panel stays usable.
+    box->setWindowModality(Qt::WindowModal);
+    fw::WindowHandle handle;
+    handle.kind = fw::WindowKind::MessageBox;
+    handle.widget = box.data();
+    handle.owner = owner;
+    fw::RegisterWindow(&handle);
+    fw::PushModal(&handle);
+    box->exec();  // ticks keep arriving in here
+    fw::PopModal(&handle);
+    fw::UnregisterWindow(&handle);
+    delete box.data();
+    return IDOK;  // however it was dismissed
+}
+
+BOOL MessageBeep(UINT type) {
+    if (fw::BellHandler()) {
+        fw::BellHandler()(type);
+    } else {
+        QApplication::beep();
+    }
+    return TRUE;
+}
