@@ -266,8 +266,8 @@ QWidget* BoardPanel::BuildBus() {
     // Widths from the widest text each column shows, once, rather than
     // measuring the rows on every refresh.
     const QFontMetrics metrics(c_.bus->font());
-    const char* widest[kColumns] = {"0x4C read ", "0x27 ", "word data ", "NACK ",
-                                    "0x00 0x00 ", "INTR "};
+    const char* widest[kColumns] = {"0x4C read ", "0x27 ",      "word data ",
+                                    "NACK ",      "0x00 0x00 ", "INTR "};
     for (int column = 0; column < kColumns; ++column) {
         const int header = c_.bus->header()->fontMetrics().horizontalAdvance(
             c_.bus->headerItem()->text(column) + "   ");
@@ -374,20 +374,27 @@ void BoardPanel::OnSourceChosen(SimChip chip, int comboIndex) {
     if (sensor) {
         source = [&sensors = sensors_, index = *sensor] { return sensors.Read(index); };
     }
-    // Shown at once, not only from the chip's next conversion on.
-    const std::optional<double> now = sensor ? sensors_.Read(*sensor) : std::nullopt;
+    // The chip takes the sensor's value at once, so that the panel shows it
+    // before the monitor next reads the chip.
+    using Board = platform::board::SimulatedBoard;
+    const auto follow = [&](void (Board::*setSource)(Board::TemperatureSource),
+                            void (Board::*setTemperature)(double)) {
+        (board_.*setSource)(std::move(source));
+        if (!sensor) return;
+        if (const std::optional<double> now = sensors_.Read(*sensor)) {
+            (board_.*setTemperature)(*now);
+        }
+    };
 
     const bool manual = !sensor;
     if (chip == SimChip::kLm78) {
         lm78Source_ = sensor;
-        board_.SetLm78Source(std::move(source));
-        if (now) board_.SetLm78Temperature(*now);
+        follow(&Board::SetLm78Source, &Board::SetLm78Temperature);
         c_.lm78Slider->setEnabled(manual);
         c_.lm78Spin->setEnabled(manual);
     } else {
         lm75Source_ = sensor;
-        board_.SetLm75Source(std::move(source));
-        if (now) board_.SetLm75Temperature(*now);
+        follow(&Board::SetLm75Source, &Board::SetLm75Temperature);
         c_.lm75Slider->setEnabled(manual);
         c_.lm75Spin->setEnabled(manual);
     }
@@ -473,8 +480,8 @@ void BoardPanel::TryPlaceBesideMonitor() {
         x = left >= area.left() ? left : area.right() + 1 - size.width();
     }
     x = std::max(x, area.left());
-    const int y =
-        std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    const int y = std::clamp(beside.top(), area.top(),
+                             std::max(area.top(), area.bottom() + 1 - size.height()));
     move(x, y);
 
     placed_ = true;

@@ -73,7 +73,8 @@ Rank SystemRank(const HostSensor& sensor) {
     return 2;
 }
 
-std::optional<std::size_t> Best(std::span<const HostSensor> sensors, Rank (*rank)(const HostSensor&),
+std::optional<std::size_t> Best(std::span<const HostSensor> sensors,
+                                Rank (*rank)(const HostSensor&),
                                 const std::function<bool(std::size_t)>& usable,
                                 std::optional<std::size_t> taken) {
     std::optional<std::size_t> best;

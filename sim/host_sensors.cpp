@@ -9,9 +9,14 @@ std::string DisplayName(const HostSensor& sensor) { return sensor.chip + ": " + 
 
 const LibsensorsApi& SystemLibsensors() {
     static const LibsensorsApi api{
-        sensors_init,         sensors_cleanup,        sensors_get_detected_chips,
-        sensors_snprintf_chip_name, sensors_get_features, sensors_get_subfeature,
-        sensors_get_label,    sensors_get_value,
+        sensors_init,
+        sensors_cleanup,
+        sensors_get_detected_chips,
+        sensors_snprintf_chip_name,
+        sensors_get_features,
+        sensors_get_subfeature,
+        sensors_get_label,
+        sensors_get_value,
     };
     return api;
 }

@@ -1,16 +1,53 @@
-// kelvane-sim: the monitor on a simulated board whose host and both chips
-// answer, so the whole program can be seen and tried on any machine.
+// kelvane-sim: the monitor on a simulated board, with a panel beside it to
+// switch parts and faults and set the temperatures, so the whole program can
+// be seen and tried on any machine.
+
+#include <QApplication>
+#include <cstdlib>
 
 #include "app/monitor_app.h"
 #include "platform/board/simulated_board.h"
+#include "platform/ports/absent_bus.h"
 #include "res/resources.h"
+#include "sim/board_panel.h"
+#include "sim/default_board.h"
+#include "sim/host_sensors.h"
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    static platform::board::SimulatedBoard board;
-    // Below the default limits (55 and 65), so the monitor starts quiet.
-    board.SetLm78Temperature(36);
-    board.SetLm75Temperature(47.5);
-    platform::UsePortBackend(board);
-    platform::framework::SetResourceModule(KelvaneResources());
-    return AfxWinMain(argc, argv);
+    // The application is made here, before AfxWinMain, because the panel
+    // needs it; so the same choice AfxWinMain would make for its own has to
+    // be made here: native Wayland clients can neither stay on top nor ring
+    // the bell, the session's X server can.
+    if (IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    QApplication application(argc, argv);
+
+    platform::board::SimulatedBoard board;
+    kelvane::sim::SetUpDefaultBoard(board);
+    kelvane::sim::LibsensorsHostSensors sensors;
+
+    int status = 0;
+    {
+        kelvane::sim::BoardPanel panel(board, sensors);
+        kelvane::sim::FollowDefaultSources(panel, sensors);
+        panel.show();
+
+        platform::UsePortBackend(board);
+        platform::framework::SetResourceModule(KelvaneResources());
+        // Returns once the monitor window has closed; the panel goes with it.
+        status = AfxWinMain(argc, argv);
+    }
+    // Nothing may reach the board once it is gone.
+    platform::UsePortBackend(platform::AbsentBus());
+    return status;
 }

@@ -73,7 +73,9 @@ void CWinApp::OnHelp() {
     if (!opened) AfxMessageBox("Failed to launch help.");
 }
 
-const platform::framework::MessageMap* CWinApp::GetMessageMap() const { return GetThisMessageMap(); }
+const platform::framework::MessageMap* CWinApp::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const platform::framework::MessageMap* CWinApp::GetThisMessageMap() {
     static const MessageMapEntry entries[] = {

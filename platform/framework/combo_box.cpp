@@ -48,7 +48,8 @@ int ComboBoxWidget::AddString(const QString& text) {
     if (sorted_) {
         // Case-insensitive order; an equal item goes after those already there.
         index = 0;
-        while (index < count() && QString::compare(itemText(index), text, Qt::CaseInsensitive) <= 0) {
+        while (index < count() &&
+               QString::compare(itemText(index), text, Qt::CaseInsensitive) <= 0) {
             ++index;
         }
     }
@@ -133,7 +134,8 @@ void ComboBoxWidget::ListClosed() {
     chosen_ = false;
     // Qt reports the chosen item right after hiding the list; wait for it
     // before telling whether the list closed with or without a choice.
-    QMetaObject::invokeMethod(this, [this] { FinishClose(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FinishClose(); }, Qt::QueuedConnection);
 }
 
 void ComboBoxWidget::FinishClose() {

@@ -99,14 +99,17 @@ LRESULT ComboProc(ComboBoxWidget* combo, UINT message, WPARAM wParam, LPARAM lPa
             if (index < 0 || index >= combo->count()) return CB_ERR;
             return combo->itemText(index).toUtf8().size();
         case CB_SELECTSTRING: {
-            const int found = combo->SelectString(int(std::intptr_t(wParam)), FromText(TextArg(lParam)));
+            const int found =
+                combo->SelectString(int(std::intptr_t(wParam)), FromText(TextArg(lParam)));
             return found >= 0 ? found : CB_ERR;
         }
         case CB_GETDROPPEDSTATE:
             return combo->IsDroppedDown() ? TRUE : FALSE;
         case CB_SHOWDROPDOWN:
-            if (wParam) combo->showPopup();
-            else combo->hidePopup();
+            if (wParam)
+                combo->showPopup();
+            else
+                combo->hidePopup();
             return TRUE;
         case WM_SETTEXT:
             combo->SetText(FromText(TextArg(lParam)));
@@ -167,7 +170,8 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 static_cast<QGroupBox*>(widget)->setTitle(FromText(TextArg(lParam)));
                 return TRUE;
             }
-            if (message == WM_GETTEXT) return ReturnText(lParam, static_cast<QGroupBox*>(widget)->title());
+            if (message == WM_GETTEXT)
+                return ReturnText(lParam, static_cast<QGroupBox*>(widget)->title());
             return 0;
         case WindowKind::StaticText: {
             auto* label = static_cast<QLabel*>(widget);

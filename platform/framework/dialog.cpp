@@ -55,8 +55,10 @@ void Place(HWND dialog, HWND owner) {
         frame.moveCenter(area.center());
         if (!desk.isEmpty()) {
             // Keep the title bar reachable.
-            frame.moveLeft(std::clamp(frame.left(), desk.left(), std::max(desk.left(), desk.right() - frame.width())));
-            frame.moveTop(std::clamp(frame.top(), desk.top(), std::max(desk.top(), desk.bottom() - frame.height())));
+            frame.moveLeft(std::clamp(frame.left(), desk.left(),
+                                      std::max(desk.left(), desk.right() - frame.width())));
+            frame.moveTop(std::clamp(frame.top(), desk.top(),
+                                     std::max(desk.top(), desk.bottom() - frame.height())));
         }
         widget->move(frame.topLeft());
     }
@@ -76,9 +78,8 @@ HWND BuildFor(CDialog& dialog, UINT templateId, CWnd* owner) {
     const fw::DialogResource* resource = fw::FindDialog(templateId);
     if (!resource || !resource->dialog) return nullptr;
     HWND ownerWindow = owner ? owner->m_hWnd : nullptr;
-    QWidget* ownerWidget = fw::IsWindow(ownerWindow) && ownerWindow->widget
-                               ? ownerWindow->widget->window()
-                               : nullptr;
+    QWidget* ownerWidget =
+        fw::IsWindow(ownerWindow) && ownerWindow->widget ? ownerWindow->widget->window() : nullptr;
     auto root = fw::BuildDialogWindow(*resource, ownerWidget);
     root->owner = ownerWidget ? fw::WindowOf(ownerWidget) : nullptr;
     HWND window = fw::AdoptTopLevel(std::move(root));
@@ -95,7 +96,6 @@ bool InitAndShow(HWND window, HWND owner) {
     if (window->ended) return true;
     Place(window, owner);
     window->widget->show();
-    window->widget->raise();
     window->widget->activateWindow();
     return true;
 }
@@ -119,7 +119,8 @@ std::intptr_t CDialog::DoModal() {
     window->modalLoop = nullptr;
     fw::PopModal(window);
     const std::intptr_t result = window->ended ? window->result : -1;
-    fw::DestroyTopLevel(window);
+    // Its loop has returned, so none of its handlers is still running.
+    fw::DestroyTopLevel(window, false);
     return result;
 }
 
@@ -169,7 +170,9 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-const platform::framework::MessageMap* CDialog::GetMessageMap() const { return GetThisMessageMap(); }
+const platform::framework::MessageMap* CDialog::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const platform::framework::MessageMap* CDialog::GetThisMessageMap() {
     static const MessageMapEntry entries[] = {

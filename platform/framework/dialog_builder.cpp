@@ -167,8 +167,8 @@ QWidget* MakeControl(const DialogItem& item, WindowKind kind, QWidget* dialog,
         }
         case WindowKind::ComboBox: {
             const DWORD type = item.style & kComboTypeMask;
-            auto* combo = new ComboBoxWidget(dialog, type != 3 /* drop-down list */,
-                                             item.style & CBS_SORT);
+            auto* combo =
+                new ComboBoxWidget(dialog, type != 3 /* drop-down list */, item.style & CBS_SORT);
             // The template's height is that of the open list; the field has its own.
             rect.setHeight(combo->sizeHint().height());
             widget = combo;
@@ -223,7 +223,8 @@ void NameFieldsByLabels(WindowHandle& dialog) {
         for (auto& label : dialog.children) {
             if (label->kind != WindowKind::StaticText || !label->widget) continue;
             const QRect r = label->widget->geometry();
-            const bool sameRow = r.top() < at.top() + at.height() && at.top() < r.top() + r.height();
+            const bool sameRow =
+                r.top() < at.top() + at.height() && at.top() < r.top() + r.height();
             const bool leftOf = r.left() + r.width() <= at.left();
             if (!sameRow || !leftOf || label->widget->accessibleName().isEmpty()) continue;
             if (!best || r.left() + r.width() > best->x() + best->width()) best = label->widget;

@@ -76,7 +76,8 @@ bool DialogWidget::DialogKey(QObject* receiver, const QKeyEvent& key) {
             return true;
         }
         case Qt::Key_F1: {
-            if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+            if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                return false;
             DeliveryScope scope;
             Send(dialog, WM_COMMAND, MAKEWPARAM(WORD(ID_HELP), 0), 0);
             return true;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <cstdio>
 
 #include "platform/framework/app.h"
 #include "platform/framework/hooks.h"
@@ -37,6 +38,11 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     const char* caption = app && app->m_pszAppName ? app->m_pszAppName : "";
     type |= MB_ICONEXCLAMATION;
     if (fw::BoxHandler()) return fw::BoxHandler()({text ? text : "", caption, type, owner});
+    if (!QApplication::instance()) {
+        // Too early for windows: the text still reaches the user.
+        std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
+        return IDOK;
+    }
 
     QWidget* parent = fw::IsWindow(owner) && owner->widget ? owner->widget->window() : nullptr;
     // On the heap: its owner may be destroyed while it is up, and takes it along.
@@ -61,7 +67,7 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
 BOOL MessageBeep(UINT type) {
     if (fw::BellHandler()) {
         fw::BellHandler()(type);
-    } else {
+    } else if (QApplication::instance()) {
         QApplication::beep();
     }
     return TRUE;

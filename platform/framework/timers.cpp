@@ -33,7 +33,8 @@ void QueueTick(const QPointer<QWidget>& widget, UINT_PTR id) {
     const auto slot = window->timers.find(id);
     if (slot == window->timers.end() || slot->second.pending) return;
     slot->second.pending = true;
-    QMetaObject::invokeMethod(widget, [widget, id] { DeliverTick(widget, id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        widget, [widget, id] { DeliverTick(widget, id); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -55,7 +56,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void* timerProc) {
     if (!slot.timer) {
         slot.timer = new QTimer(widget);
         slot.timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(slot.timer, &QTimer::timeout, widget, [widget, id] { fw::QueueTick(widget, id); });
+        QObject::connect(slot.timer, &QTimer::timeout, widget,
+                         [widget, id] { fw::QueueTick(widget, id); });
     }
     // Program milliseconds, compressed in tests; never under a millisecond.
     const auto micros = platform::RealDuration(elapse).count();

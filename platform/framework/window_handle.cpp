@@ -80,7 +80,7 @@ HWND AdoptTopLevel(std::unique_ptr<WindowHandle> window) {
     return handle;
 }
 
-void DestroyTopLevel(HWND window) {
+void DestroyTopLevel(HWND window, bool deferIfBusy) {
     auto& tops = TopLevels();
     auto it = std::find_if(tops.begin(), tops.end(), [&](auto& w) { return w.get() == window; });
     if (it == tops.end()) return;
@@ -90,7 +90,7 @@ void DestroyTopLevel(HWND window) {
     for (auto& other : tops) {
         if (other->owner == window) owned.push_back(other.get());
     }
-    for (HWND each : owned) DestroyTopLevel(each);
+    for (HWND each : owned) DestroyTopLevel(each, deferIfBusy);
     it = std::find_if(tops.begin(), tops.end(), [&](auto& w) { return w.get() == window; });
     std::unique_ptr<WindowHandle> root = std::move(*it);
     tops.erase(it);
@@ -112,8 +112,8 @@ void DestroyTopLevel(HWND window) {
     });
 
     if (QWidget* widget = root->widget) {
-        if (InDelivery()) {
-            // Code of this window is still on the stack; let it return first.
+        if (deferIfBusy && InDelivery()) {
+            // Code of this window may still be on the stack; let it return first.
             widget->hide();
             widget->deleteLater();
         } else {
@@ -141,7 +141,9 @@ void NotifyParent(HWND control, UINT code) {
          reinterpret_cast<LPARAM>(control));
 }
 
-void NotifyParent(const QWidget* control, UINT code) { NotifyParent(HandleOfWidget(control), code); }
+void NotifyParent(const QWidget* control, UINT code) {
+    NotifyParent(HandleOfWidget(control), code);
+}
 
 DeliveryScope::DeliveryScope() { ++g_deliveryDepth; }
 DeliveryScope::~DeliveryScope() { --g_deliveryDepth; }
@@ -172,8 +174,10 @@ QString StripMnemonic(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == u'&') continue;
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
         out += text[i];
     }
     return out;

@@ -77,7 +77,9 @@ HWND FindChild(HWND dialog, int id);
 
 // Top-level windows the framework owns until DestroyTopLevel.
 HWND AdoptTopLevel(std::unique_ptr<WindowHandle> window);
-void DestroyTopLevel(HWND window);
+// `deferIfBusy`: the window's own code may still be running (a handler that
+// destroys its window), so its widget is deleted once the loop is back.
+void DestroyTopLevel(HWND window, bool deferIfBusy = true);
 void DestroyAllTopLevels();
 
 // Message delivery: the attached object's WindowProc, else the default.

@@ -22,6 +22,7 @@ MonitorHarness::MonitorHarness(platform::PortBackend& ports)
 
 MonitorHarness::~MonitorHarness() {
     dlg_.reset();
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = nullptr;
     platform::framework::SetBeepHandler(nullptr);
     platform::framework::SetMessageBoxHandler(nullptr);
     platform::UsePortBackend(previous_);
@@ -29,6 +30,9 @@ MonitorHarness::~MonitorHarness() {
 
 CMonitorDlg& MonitorHarness::Open() {
     dlg_ = std::make_unique<CMonitorDlg>();
+    // Where the program's application object is linked in, the window is
+    // its main window, as in a real run: boxes and help are owned by it.
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = dlg_.get();
     EXPECT_TRUE(dlg_->Create());
     return *dlg_;
 }

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts the programs under Xvfb (with a small window manager, so windows
+# have their title bars) and saves screenshots into docs/:
+#   monitor.png   kelvane-sim's monitor window after its first poll
+#   about.png     the About box, opened from the window's system menu
+#   kelvane.png   kelvane on this machine's real ports (normally nothing answers)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
+extra=()
+for p in openbox xdotool; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || extra+=("$p")
+done
+if [ ${#extra[@]} -gt 0 ]; then
+  sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${extra[@]}"
+fi
+
+build="$root/build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kelvane kelvane-sim
+out="$root/docs"
+mkdir -p "$out"
+
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp &
+xvfb=$!
+pids=()
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
+trap cleanup EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+shoot() {  # window id, file: the window with its frame
+  import -frame -window "$1" "$2"
+}
+
+"$build/sim/kelvane-sim" &
+pids+=($!)
+monitor=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
+sleep 3.5  # the first poll brings the readings and limits into view
+shoot "$monitor" "$out/monitor.png"
+
+# The system menu lives in the window's context menu; About is its last item.
+eval "$(xdotool getwindowgeometry --shell "$monitor")"
+xdotool mousemove $((X + 60)) $((Y + 20)) click 3
+sleep 0.5
+xdotool key Up Return
+about=$(xdotool search --sync --onlyvisible --name "About KELVANE")
+sleep 0.5
+shoot "$about" "$out/about.png"
+xdotool key Escape
+sleep 0.3
+xdotool key --window "$monitor" Escape || true
+wait "${pids[-1]}" 2>/dev/null || true
+
+"$build/app/kelvane" 2>"$out/kelvane-stderr.txt" &
+pids+=($!)
+real=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
+sleep 3.5
+shoot "$real" "$out/kelvane.png"
+xdotool key --window "$real" Escape || true
+echo "Screenshots in $out"

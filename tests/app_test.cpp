@@ -1,0 +1,73 @@
+// The program from its entry point: the monitor runs as the main window
+// until the user closes it, and then the program ends without a loop of
+// its own.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <functional>
+
+#include "app/monitor_app.h"
+#include "monitor/monitoring_state.h"
+#include "platform/board/simulated_board.h"
+#include "res/resources.h"
+#include "support/fake_ports.h"
+#include "support/qt_helpers.h"
+
+namespace {
+
+using namespace kelvane::testing;
+
+constexpr const char* kCaption = "      Quillon Technology CO., LTD.";
+
+struct Way {
+    const char* name;
+    std::function<void(QWidget*)> close;
+    friend void PrintTo(const Way& w, std::ostream* out) { *out << w.name; }
+};
+
+class ProgramEnds : public ::testing::TestWithParam<Way> {};
+
+TEST_P(ProgramEnds, WhenTheMonitorWindowCloses) {
+    ResetMonitoringState();
+    platform::board::SimulatedBoard board;
+    board.SetSleeps(false);
+    ScopedPorts ports(board);
+    platform::framework::SetResourceModule(KelvaneResources());
+    CloseWhenShown(kCaption, GetParam().close);
+
+    char name[] = "kelvane";
+    char* argv[] = {name, nullptr};
+    AfxWinMain(1, argv);  // returns only if nothing runs a loop after the window
+
+    EXPECT_TRUE(WasShown());
+    StopWatching();
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString() << " is still up";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProgramEnds,
+    ::testing::Values(
+        Way{"Enter", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); }},
+        Way{"Escape", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }},
+        Way{"Close", [](QWidget* w) { w->close(); }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Program, TitleIsTheExecutableName) {
+    char name[] = "/usr/local/bin/kelvane.bin";
+    char* argv[] = {name, nullptr};
+    FakePorts ports;  // no host: the window opens and is closed at once
+    ScopedPorts scoped(ports);
+    ResetMonitoringState();
+    platform::framework::SetResourceModule(KelvaneResources());
+    CloseWhenShown(kCaption, [](QWidget* w) { w->close(); });
+    AfxWinMain(1, argv);
+    StopWatching();
+    EXPECT_STREQ(AfxGetApp()->m_pszAppName, "kelvane");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The whole monitor on the real event loop, with the clock compressed a
+// hundredfold: real timers, real warning boxes accepted by a "user" from
+// outside the loop, ticks nested inside the boxes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/monitor_app.h"
+#include "monitor/monitor_dlg.h"
+#include "monitor/monitoring_state.h"
+#include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/framework/hooks.h"
+#include "res/resources.h"
+#include "support/fake_ports.h"
+
+namespace {
+
+QMessageBox* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
+    ResetMonitoringState();
+    platform::board::SimulatedBoard board;
+    board.SetLm78Temperature(60);  // above the default system limit of 55
+    board.SetLm75Present(false);
+    kelvane::testing::ScopedPorts ports(board);
+    platform::framework::SetResourceModule(KelvaneResources());
+    platform::SetTimeCompression(100);
+    int beeps = 0;
+    platform::framework::SetBeepHandler([&](UINT) { ++beeps; });
+
+    CMonitorDlg dlg;
+    theApp.m_pMainWnd = &dlg;
+
+    // The user: acknowledges the first box once three ticks have beeped
+    // under it, then waits for it to come back, acknowledges it and quits.
+    struct Seen {
+        int opened = 0;
+        int beepsAtOpen[2] = {0, 0};
+        int beepsAtAck = 0;
+        QString text, caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    } seen;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QMessageBox* box = OpenBox();
+        if (!box) return;
+        if (seen.opened == 0 || (seen.opened == 1 && seen.beepsAtAck)) {
+            seen.beepsAtOpen[seen.opened++] = beeps;
+            seen.text = box->text();
+            seen.caption = box->windowTitle();
+            seen.icon = box->icon();
+        }
+        if (seen.opened == 1 && beeps >= seen.beepsAtOpen[0] + 3 && !seen.beepsAtAck) {
+            seen.beepsAtAck = beeps;
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        } else if (seen.opened == 2) {
+            user.stop();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            dlg.EndDialog(IDCANCEL);
+        }
+    });
+    user.start();
+    QTimer::singleShot(20000, [&] { dlg.EndDialog(IDCANCEL); });  // never hang the suite
+
+    dlg.DoModal();
+
+    platform::framework::SetBeepHandler(nullptr);
+    platform::SetTimeCompression(1);
+    ASSERT_EQ(seen.opened, 2);
+    EXPECT_EQ(seen.text, "The system is overheating!");
+    EXPECT_EQ(seen.caption, QString(theApp.m_pszAppName ? theApp.m_pszAppName : ""));
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.beepsAtOpen[0], 1);
+    EXPECT_GE(seen.beepsAtAck, 4);  // the ticks under the box beeped
+    EXPECT_EQ(seen.beepsAtOpen[1], seen.beepsAtAck + 19);
+}
+
+}  // namespace

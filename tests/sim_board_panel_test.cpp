@@ -1,0 +1,351 @@
+// The simulator's board panel, driven as a user would (mouse and keys on its
+// widgets, offscreen) and checked through the board it controls.
+
+#include "sim/board_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+
+#include "monitor/monitor_dlg.h"
+#include "monitor/monitoring_state.h"
+#include "monitor/sensor_chips.h"
+#include "monitor/smbus_host.h"
+#include "platform/board/simulated_board.h"
+#include "sim/fake_host_sensors.h"
+#include "support/fake_ports.h"
+
+namespace {
+
+using kelvane::sim::BoardPanel;
+using kelvane::sim::FakeHostSensors;
+using kelvane::sim::SimChip;
+using kelvane::testing::ScopedPorts;
+using platform::board::SimulatedBoard;
+
+constexpr auto kWait = 5000;  // ms; only ever an upper bound
+
+// What the monitor itself gets from the LM75: the MSB, whole degrees.
+int MonitorReadsLm75() { return CMonitorDlg::ReadLM75(LM75_REG_TEMP, LM75_DEFAULT_ADDR); }
+
+int IsaReadsLm78(SimulatedBoard& board) {
+    board.WritePortByte(LM78_INDEX_PORT, LM78_REG_TEMP);
+    return board.ReadPortByte(LM78_DATA_PORT);
+}
+
+void TypeInto(QAbstractSpinBox* spin, const QString& text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
+// A wide check box takes clicks on its box and label only: click the box.
+void Click(QCheckBox* box) {
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(indicator / 2 + 2, box->height() / 2));
+}
+
+QString Celsius(const QWidget* widget, double value) {
+    return widget->locale().toString(value, 'f', 1);
+}
+
+class BoardPanelTest : public ::testing::Test {
+protected:
+    BoardPanelTest() {
+        board.SetSleeps(false);
+        package = sensors.Add("coretemp-isa-0000", "Package id 0", 52.5);
+        acpi = sensors.Add("acpitz-acpi-0", "temp1", 41.0);
+        panel = std::make_unique<BoardPanel>(board, sensors, [] { return nullptr; });
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+
+    const BoardPanel::Controls& c() const { return panel->controls(); }
+
+    SimulatedBoard board;
+    ScopedPorts ports{board};
+    FakeHostSensors sensors;
+    std::size_t package = 0;
+    std::size_t acpi = 0;
+    std::unique_ptr<BoardPanel> panel;
+};
+
+// Each switch of the panel, clicked with the mouse, and what it does to the board.
+struct SwitchCase {
+    const char* name;
+    QCheckBox* BoardPanel::Controls::*box;
+    bool (*onBoard)(const SimulatedBoard&);
+};
+
+class PanelSwitch : public BoardPanelTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(PanelSwitch, ClickTogglesTheBoardAndBack) {
+    QCheckBox* box = c().*GetParam().box;
+    const bool before = GetParam().onBoard(board);
+    EXPECT_EQ(box->isChecked(), before) << "the panel starts from the board's state";
+
+    Click(box);
+    EXPECT_EQ(GetParam().onBoard(board), !before);
+    EXPECT_EQ(box->isChecked(), !before);
+
+    Click(box);
+    EXPECT_EQ(GetParam().onBoard(board), before);
+}
+
+using Controls = BoardPanel::Controls;
+INSTANTIATE_TEST_SUITE_P(
+    Switches, PanelSwitch,
+    ::testing::Values(
+        SwitchCase{"HostPresent", &Controls::hostPresent,
+                   [](const SimulatedBoard& b) { return b.HostPresent(); }},
+        SwitchCase{"Lm78OnIsa", &Controls::lm78IsaPresent,
+                   [](const SimulatedBoard& b) { return b.Lm78IsaPresent(); }},
+        SwitchCase{"Lm78OnSmbus", &Controls::lm78SmbusPresent,
+                   [](const SimulatedBoard& b) { return b.Lm78SmbusPresent(); }},
+        SwitchCase{"Lm75Present", &Controls::lm75Present,
+                   [](const SimulatedBoard& b) { return b.Lm75Present(); }},
+        SwitchCase{"HostStuckBusy", &Controls::hostStuckBusy,
+                   [](const SimulatedBoard& b) { return b.GetFaults().hostStuckBusy; }},
+        SwitchCase{"ErrorBitStuck", &Controls::errorBitStuck,
+                   [](const SimulatedBoard& b) { return b.GetFaults().errorBitStuck; }},
+        SwitchCase{"GarbageInData0", &Controls::garbageInData0,
+                   [](const SimulatedBoard& b) { return b.GetFaults().garbageInData0; }},
+        SwitchCase{"Lm78StopsAnswering", &Controls::lm78StopsAnswering,
+                   [](const SimulatedBoard& b) { return b.GetFaults().lm78StopsAnswering; }},
+        SwitchCase{"Lm75StopsAnswering", &Controls::lm75StopsAnswering,
+                   [](const SimulatedBoard& b) { return b.GetFaults().lm75StopsAnswering; }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(BoardPanelTest, FaultSwitchesLeaveTheOtherFaultsAlone) {
+    Click(c().hostStuckBusy);
+    Click(c().lm75StopsAnswering);
+    Click(c().hostStuckBusy);
+    EXPECT_FALSE(board.GetFaults().hostStuckBusy);
+    EXPECT_TRUE(board.GetFaults().lm75StopsAnswering);
+    EXPECT_FALSE(board.GetFaults().lm78StopsAnswering);
+}
+
+TEST_F(BoardPanelTest, ChipSwitchedOffReadsAsNotAnswering) {
+    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 33));
+    ASSERT_EQ(MonitorReadsLm75(), 33);
+    Click(c().lm75Present);
+    EXPECT_EQ(MonitorReadsLm75(), SMB_NO_ANSWER);
+}
+
+// Typed into the LM75's box: the chip holds half degrees, to the nearest.
+struct TypedCase {
+    const char* name;
+    double typed;
+    double held;
+};
+
+class TypedLm75 : public BoardPanelTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedLm75, ReachesTheChipInHalfDegrees) {
+    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, GetParam().typed));
+    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), GetParam().held);
+    EXPECT_DOUBLE_EQ(c().lm75Spin->value(), GetParam().held);
+    EXPECT_EQ(c().lm75Slider->value(), int(GetParam().held * 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TypedLm75,
+                         ::testing::Values(TypedCase{"HalfDegree", 70.5, 70.5},
+                                           TypedCase{"WholeDegree", 66, 66},
+                                           TypedCase{"BelowZero", -12.5, -12.5},
+                                           TypedCase{"InBetweenRoundsToNearestHalf", 47.3, 47.5},
+                                           TypedCase{"Hottest", 125, 125},
+                                           TypedCase{"Coldest", -55, -55}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(BoardPanelTest, Lm75SliderStepsHalfADegree) {
+    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 40));
+    c().lm75Slider->setFocus();
+    QTest::keyClick(c().lm75Slider, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 40.5);
+    EXPECT_DOUBLE_EQ(c().lm75Spin->value(), 40.5);
+    QTest::keyClick(c().lm75Slider, Qt::Key_Right);
+    EXPECT_EQ(MonitorReadsLm75(), 41) << "the monitor sees it at the chip's next read";
+}
+
+TEST_F(BoardPanelTest, Lm78TakesWholeDegreesFromSpinAndSlider) {
+    TypeInto(c().lm78Spin, QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(board.Lm78Temperature(), 60);
+    EXPECT_EQ(c().lm78Slider->value(), 60);
+    EXPECT_EQ(IsaReadsLm78(board), 60);
+
+    c().lm78Slider->setFocus();
+    QTest::keyClick(c().lm78Slider, Qt::Key_PageDown);
+    const int lowered = 60 - c().lm78Slider->pageStep();
+    EXPECT_DOUBLE_EQ(board.Lm78Temperature(), lowered);
+    EXPECT_EQ(c().lm78Spin->value(), lowered);
+}
+
+TEST_F(BoardPanelTest, SourceComboListsManualThenTheHostSensorsAsSensorsNamesThem) {
+    ASSERT_EQ(c().lm75Source->count(), 3);
+    EXPECT_EQ(c().lm75Source->itemText(0), "Manual");
+    EXPECT_EQ(c().lm75Source->itemText(1), "coretemp-isa-0000: Package id 0");
+    EXPECT_EQ(c().lm78Source->itemText(2), "acpitz-acpi-0: temp1");
+}
+
+TEST_F(BoardPanelTest, ChosenSensorIsFollowedAtEachReadAndShownInTheDisabledControls) {
+    c().lm75Source->setFocus();
+    QTest::keyClick(c().lm75Source, Qt::Key_Down);  // Manual -> the package sensor
+    ASSERT_EQ(panel->Source(SimChip::kLm75), package);
+    EXPECT_FALSE(c().lm75Spin->isEnabled());
+    EXPECT_FALSE(c().lm75Slider->isEnabled());
+    EXPECT_DOUBLE_EQ(c().lm75Spin->value(), 52.5) << "shown before the chip is next read";
+
+    sensors.Set(package, 58.5);
+    const int readsBefore = sensors.Reads(package);
+    EXPECT_EQ(MonitorReadsLm75(), 58);
+    EXPECT_EQ(sensors.Reads(package), readsBefore + 1) << "read afresh at the conversion";
+    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 58.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().lm75Spin->value() == 58.5; }, kWait));
+    EXPECT_EQ(c().lm75Slider->value(), 117);
+
+    // A sensor that has nothing to say leaves the last temperature.
+    sensors.Set(package, std::nullopt);
+    EXPECT_EQ(MonitorReadsLm75(), 58);
+
+    QTest::keyClick(c().lm75Source, Qt::Key_Up);  // back to Manual
+    EXPECT_EQ(panel->Source(SimChip::kLm75), std::nullopt);
+    EXPECT_TRUE(c().lm75Spin->isEnabled());
+    const int readsAtManual = sensors.Reads(package);
+    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 30));
+    EXPECT_EQ(MonitorReadsLm75(), 30);
+    EXPECT_EQ(sensors.Reads(package), readsAtManual);
+}
+
+TEST_F(BoardPanelTest, Lm78FollowsItsSensorOverIsaToo) {
+    panel->SetSource(SimChip::kLm78, acpi);
+    EXPECT_EQ(c().lm78Source->currentIndex(), int(acpi) + 1);
+    EXPECT_FALSE(c().lm78Spin->isEnabled());
+    sensors.Set(acpi, 44.9);
+    EXPECT_EQ(IsaReadsLm78(board), 44);
+    // ISA reads make no SMBus transaction; the light refresh still shows it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().lm78Spin->value() == 44; }, kWait));
+}
+
+TEST_F(BoardPanelTest, BusViewShowsTheLatestTransactionsFirst) {
+    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 47.5));
+    MonitorReadsLm75();
+    Click(c().lm75Present);
+    MonitorReadsLm75();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c().bus->topLevelItemCount() == 2; }, kWait));
+    const QTreeWidgetItem* nack = c().bus->topLevelItem(0);
+    const QTreeWidgetItem* ack = c().bus->topLevelItem(1);
+    EXPECT_EQ(ack->text(0), "0x4C read");
+    EXPECT_EQ(ack->text(1), "0x00");
+    EXPECT_EQ(ack->text(2), "word data");
+    EXPECT_EQ(ack->text(3), "ACK");
+    EXPECT_EQ(ack->text(4), "0x2F 0x80");  // 47.5 C, MSB first
+    EXPECT_EQ(ack->text(5), "INTR");
+    EXPECT_EQ(nack->text(0), "0x4C read");
+    EXPECT_EQ(nack->text(3), "NACK");
+    EXPECT_EQ(nack->text(5), "DEV_ERR");
+}
+
+TEST_F(BoardPanelTest, BusViewKeepsTheLastRowsAndCountsPortAccesses) {
+    for (int i = 0; i < BoardPanel::kBusRows + 5; ++i) {
+        TypeInto(c().lm78Spin, QString::number(30 + i));
+        CMonitorDlg::SmbRead(LM78_SMB_READ_ADDR, LM78_REG_TEMP, SMB_CTL_BYTE_DATA);
+    }
+    const QString newest = QStringLiteral("0x%1").arg(30 + BoardPanel::kBusRows + 4, 2, 16);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return c().bus->topLevelItemCount() > 0 &&
+                   c().bus->topLevelItem(0)->text(4).compare(newest, Qt::CaseInsensitive) == 0;
+        },
+        kWait));
+    EXPECT_EQ(c().bus->topLevelItemCount(), BoardPanel::kBusRows);
+    const QString count = QLocale().toString(static_cast<qulonglong>(board.PortAccessCount()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().portAccesses->text().endsWith(count); }, kWait))
+        << c().portAccesses->text().toStdString();
+}
+
+TEST_F(BoardPanelTest, ClosedPanelLeavesNoListenerOrSourceOnTheBoard) {
+    panel->SetSource(SimChip::kLm75, package);
+    panel->SetSource(SimChip::kLm78, acpi);
+    panel.reset();
+    const int reads = sensors.Reads(package) + sensors.Reads(acpi);
+    MonitorReadsLm75();  // a listener left behind would run on a dead panel
+    IsaReadsLm78(board);
+    EXPECT_EQ(sensors.Reads(package) + sensors.Reads(acpi), reads);
+}
+
+TEST_F(BoardPanelTest, IsATopLevelWindowOfItsOwn) {
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_EQ(panel->parentWidget(), nullptr);
+    EXPECT_TRUE(panel->windowTitle().contains("simulated board"));
+}
+
+// Placement beside a stand-in monitor window that appears after the panel.
+class PanelPlacement : public ::testing::Test {
+protected:
+    PanelPlacement() {
+        board.SetSleeps(false);
+        monitor.setWindowTitle("monitor");
+        monitor.resize(240, 160);
+    }
+    std::unique_ptr<BoardPanel> OpenPanel() {
+        auto panel = std::make_unique<BoardPanel>(
+            board, sensors, [this]() -> QWidget* { return monitorExists ? &monitor : nullptr; });
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        return panel;
+    }
+    void ShowMonitorAt(int x, int y) {
+        monitor.move(x, y);
+        monitor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&monitor));
+        monitorExists = true;
+    }
+
+    SimulatedBoard board;
+    FakeHostSensors sensors;
+    QWidget monitor;
+    bool monitorExists = false;
+};
+
+TEST_F(PanelPlacement, GoesToTheRightOfTheMonitorOnceItExists) {
+    auto panel = OpenPanel();
+    const QRect area = panel->screen()->availableGeometry();
+    ASSERT_GT(area.width(), monitor.width() + panel->frameGeometry().width())
+        << "the screen cannot hold both side by side";
+    EXPECT_FALSE(panel->PlacedBesideMonitor());
+
+    ShowMonitorAt(area.left(), area.top() + 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PlacedBesideMonitor(); }, kWait));
+    const QRect placed = panel->frameGeometry();
+    EXPECT_GT(placed.left(), monitor.frameGeometry().right());
+    EXPECT_TRUE(area.contains(placed)) << "kept on screen";
+}
+
+TEST_F(PanelPlacement, GoesToTheLeftWhenTheRightHasNoRoom) {
+    auto panel = OpenPanel();
+    const QRect area = panel->screen()->availableGeometry();
+    const int width = panel->frameGeometry().width();
+    ASSERT_GT(area.width(), monitor.width() + width + 20);
+
+    ShowMonitorAt(area.right() + 1 - monitor.frameGeometry().width(), area.top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PlacedBesideMonitor(); }, kWait));
+    const QRect placed = panel->frameGeometry();
+    EXPECT_LT(placed.right(), monitor.frameGeometry().left());
+    EXPECT_TRUE(area.contains(placed));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// kelvane-sim end to end: the monitor window on its real (compressed) timer
+// as the program's main window, the board panel beside it, and a real
+// warning box. The panel heats the CPU, the monitor beeps and warns, the
+// panel keeps taking input while the box is up, and cooling the CPU from
+// the panel stops the beeps.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "monitor/monitoring_state.h"
+#include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/framework/hooks.h"
+#include "platform/framework/qt_bridge.h"
+#include "sim/board_panel.h"
+#include "sim/default_board.h"
+#include "sim/fake_host_sensors.h"
+#include "support/monitor_harness.h"
+
+namespace {
+
+using kelvane::sim::BoardPanel;
+using kelvane::sim::SimChip;
+using kelvane::testing::MonitorHarness;
+
+constexpr const char* kCpuHot = "The CPU is overheating!";
+constexpr int kWait = 30000;  // ms; an upper bound for a slow (sanitised) build
+
+QMessageBox* VisibleMessageBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+// Through the window system, the way a real click arrives: a window that a
+// modal box blocks never sees it (unlike an event sent to the widget).
+// On its box, since a wide check box takes clicks on its box and label only.
+void ClickThroughWindow(QCheckBox* box) {
+    QWidget* top = box->window();
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      box->mapTo(top, QPoint(indicator / 2 + 2, box->height() / 2)));
+}
+
+void TypeInto(QAbstractSpinBox* spin, double celsius) {
+    spin->selectAll();
+    QTest::keyClicks(spin, spin->locale().toString(celsius, 'f', 1));
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
+class SimEndToEnd : public ::testing::Test {
+protected:
+    SimEndToEnd() {
+        platform::SetTimeCompression(1000);  // a 3 s tick every 3 ms
+        kelvane::sim::SetUpDefaultBoard(board);
+        // Every tick reads the LM78 once, so the reads of the sensor it
+        // follows count the monitor's ticks.
+        systin = sensors.Add("nct6775-isa-0290", "SYSTIN", 30.0);
+        // The real box, not the harness's record of it; beeps stay counted.
+        platform::framework::SetMessageBoxHandler(nullptr);
+    }
+    ~SimEndToEnd() override {
+        panel.reset();
+        app.m_pMainWnd = nullptr;
+        platform::SetTimeCompression(1);
+    }
+
+    int Ticks() const { return sensors.Reads(systin); }
+    // Waits for this many more ticks of the monitor.
+    bool WaitTicks(int count) {
+        const int until = Ticks() + count;
+        return QTest::qWaitFor([&] { return Ticks() >= until; }, kWait);
+    }
+    bool WaitCpuShows(const char* text) {
+        return QTest::qWaitFor([&] { return harness.ControlText(IDC_CPU_TEMP) == text; }, kWait);
+    }
+    QWidget* MonitorWidget() { return platform::framework::WidgetOf(harness.dlg().GetSafeHwnd()); }
+
+    CWinApp app{"KELVANE"};  // so that the monitor is the main window, as in kelvane-sim
+    platform::board::SimulatedBoard board;
+    kelvane::sim::FakeHostSensors sensors;
+    std::size_t systin = 0;
+    MonitorHarness harness{board};
+    std::unique_ptr<BoardPanel> panel;
+};
+
+TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
+    panel = std::make_unique<BoardPanel>(board, sensors);  // finds the monitor itself
+    panel->SetSource(SimChip::kLm78, systin);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+
+    app.m_pMainWnd = &harness.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PlacedBesideMonitor(); }, kWait));
+    EXPECT_TRUE(panel->screen()->availableGeometry().contains(panel->frameGeometry().topLeft()));
+
+    // Quiet at the default board's 47.5 C.
+    ASSERT_TRUE(WaitCpuShows("     47"));
+    ASSERT_TRUE(WaitTicks(3));
+    EXPECT_EQ(harness.beeps, 0);
+    EXPECT_EQ(VisibleMessageBox(), nullptr);
+
+    // The user's side while the box is up runs from a timer: the box's own
+    // loop is where events are served then.
+    struct WhileUp {
+        bool done = false;
+        std::string text;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool ownedByMonitor = false;
+        bool panelIsOwned = true;
+        int beepsWhenSeen = 0;
+        bool kept = false;  // ticks kept beeping with the box up
+        bool panelClickTook = false;
+        bool panelClickUndone = false;
+        bool monitorClickBlocked = false;
+        bool cooledShown = false;
+        int beepsAfterCooling = -1;
+        int beepsLater = -1;
+    } up;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QMessageBox* box = VisibleMessageBox();
+        if (!box) return;
+        user.stop();  // the waits below serve events; no second visit
+        up.text = box->text().toStdString();
+        up.modality = box->windowModality();
+        up.ownedByMonitor = box->parentWidget() && box->parentWidget()->window() == MonitorWidget();
+        up.panelIsOwned = panel->parentWidget() != nullptr;
+        up.beepsWhenSeen = harness.beeps;
+        up.kept = QTest::qWaitFor([&] { return harness.beeps >= up.beepsWhenSeen + 2; }, kWait);
+
+        // The panel takes a real click; the monitor, behind its box, does not.
+        QCheckBox* smbus = panel->controls().lm78SmbusPresent;
+        ClickThroughWindow(smbus);
+        up.panelClickTook = !board.Lm78SmbusPresent();
+        ClickThroughWindow(smbus);
+        up.panelClickUndone = board.Lm78SmbusPresent();
+        auto* alarm = qobject_cast<QCheckBox*>(
+            platform::framework::WidgetOf(harness.dlg().m_btnAlarm.GetSafeHwnd()));
+        if (alarm) {
+            const bool before = alarm->isChecked();
+            ClickThroughWindow(alarm);
+            up.monitorClickBlocked = alarm->isChecked() == before;
+        }
+
+        // Cool the CPU from the panel, box still up.
+        TypeInto(panel->controls().lm75Spin, 40);
+        up.cooledShown = WaitCpuShows("     40");
+        up.beepsAfterCooling = harness.beeps;
+        WaitTicks(4);
+        up.beepsLater = harness.beeps;
+
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        up.done = true;
+    });
+    user.start();
+
+    TypeInto(panel->controls().lm75Spin, 70.5);
+    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 70.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return up.done; }, kWait)) << "no warning box came up";
+
+    EXPECT_EQ(up.text, kCpuHot);
+    EXPECT_EQ(up.modality, Qt::WindowModal);
+    EXPECT_TRUE(up.ownedByMonitor);
+    EXPECT_FALSE(up.panelIsOwned);
+    EXPECT_GE(up.beepsWhenSeen, 1);
+    EXPECT_TRUE(up.kept);
+    EXPECT_TRUE(up.panelClickTook) << "the panel did not take input while the box was up";
+    EXPECT_TRUE(up.panelClickUndone);
+    EXPECT_TRUE(up.monitorClickBlocked) << "the box is not modal to the monitor";
+    EXPECT_TRUE(up.cooledShown);
+    EXPECT_EQ(up.beepsLater, up.beepsAfterCooling) << "still beeping at 40 C";
+
+    // Acknowledged and cool: it stays quiet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleMessageBox() == nullptr; }, kWait));
+    const int beeps = harness.beeps;
+    ASSERT_TRUE(WaitTicks(4));
+    EXPECT_EQ(harness.beeps, beeps);
+    EXPECT_EQ(VisibleMessageBox(), nullptr);
+    EXPECT_EQ(g_bCpuBoxUp, 0);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "support/qt_helpers.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImageReader>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace kelvane::testing {
+
+void ChoosePopupItem(QComboBox& combo, const QString& text) {
+    const int index = combo.findText(text);
+    if (index < 0) return;
+    QAbstractItemView* view = combo.view();
+    view->setCurrentIndex(combo.model()->index(index, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+namespace {
+std::unique_ptr<QTimer> g_watch;
+bool g_shown = false;
+}  // namespace
+
+void CloseWhenShown(const QString& title, std::function<void(QWidget*)> action) {
+    g_shown = false;
+    g_watch = std::make_unique<QTimer>();
+    g_watch->setInterval(2);
+    QObject::connect(g_watch.get(), &QTimer::timeout, [title, action = std::move(action)] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == title && !g_shown) {
+                g_shown = true;
+                g_watch->stop();
+                action(w);
+                return;
+            }
+        }
+    });
+    g_watch->start();
+}
+
+bool WasShown() { return g_shown; }
+
+void StopWatching() { g_watch.reset(); }
+
+void ClickThroughWindowSystem(QWidget& widget) {
+    QWidget* top = widget.window();
+    const QPoint at = widget.mapTo(top, widget.rect().center());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+QPushButton* FindButton(QWidget* window, const QString& text) {
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->text().remove('&') == text) return b;
+    }
+    return nullptr;
+}
+
+QImage IcoImage(std::span<const std::uint8_t> ico, QSize size) {
+    QByteArray bytes(reinterpret_cast<const char*>(ico.data()), qsizetype(ico.size()));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ico");
+    do {
+        QImage image = reader.read();
+        if (image.size() == size) return image.convertToFormat(QImage::Format_ARGB32);
+    } while (reader.jumpToNextImage());
+    return {};
+}
+
+namespace {
+template <typename Keep>
+QRect BoundsOf(const QImage& image, Keep keep) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (keep(image.pixelColor(x, y))) box |= QRect(x, y, 1, 1);
+    return box;
+}
+}  // namespace
+
+QRect OpaqueBounds(const QImage& image) {
+    return BoundsOf(image, [](const QColor& c) { return c.alpha() > 0; });
+}
+
+QRect OpaqueBounds(const QImage& image, const QColor& background) {
+    return BoundsOf(image, [&](const QColor& c) { return c.rgb() != background.rgb(); });
+}
+
+QImage PaintWithoutChildren(QWidget& window) {
+    QImage image(window.size(), QImage::Format_ARGB32);
+    image.fill(window.palette().window().color());
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+}  // namespace kelvane::testing

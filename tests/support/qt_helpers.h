@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers for tests that drive real widgets.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+namespace kelvane::testing {
+
+// With the list dropped down, chooses the item with this text as a user
+// would (keyboard), which accepts the choice.
+void ChoosePopupItem(QComboBox& combo, const QString& text);
+
+// Watches for a visible top-level window with this title; the first time
+// one shows, runs `action` on it (from inside whatever loop is running).
+void CloseWhenShown(const QString& title, std::function<void(QWidget*)> action);
+bool WasShown();
+void StopWatching();
+
+// A click delivered the way the window system delivers one, so that a
+// window blocked by a modal box does not get it.
+void ClickThroughWindowSystem(QWidget& widget);
+
+QPushButton* FindButton(QWidget* window, const QString& text);
+
+// The image of this size in an .ico file.
+QImage IcoImage(std::span<const std::uint8_t> ico, QSize size);
+// The box around the pixels that are not transparent (or, given a
+// background, that differ from it).
+QRect OpaqueBounds(const QImage& image);
+QRect OpaqueBounds(const QImage& image, const QColor& background);
+// What the window paints of its own, without its child controls.
+QImage PaintWithoutChildren(QWidget& window);
+
+}  // namespace kelvane::testing

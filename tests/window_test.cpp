@@ -1,0 +1,253 @@
+// The monitor window as a user meets it: real Qt input on the real widgets
+// (offscreen), the system menu, painting when minimised.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "monitor/monitoring_state.h"
+#include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/framework/qt_bridge.h"
+#include "res/resources.h"
+#include "support/monitor_harness.h"
+#include "support/qt_helpers.h"
+
+namespace {
+
+using kelvane::testing::MonitorHarness;
+using platform::board::SimulatedBoard;
+using namespace kelvane::testing;
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() { board.SetSleeps(false); }
+    template <typename W = QWidget>
+    W* Widget(int id) {
+        return qobject_cast<W*>(
+            platform::framework::WidgetOf(harness.dlg().GetDlgItem(id)->m_hWnd));
+    }
+    QWidget* Window() { return platform::framework::WidgetOf(harness.dlg().m_hWnd); }
+
+    SimulatedBoard board;
+    MonitorHarness harness{board};
+};
+
+struct PairCase {
+    const char* name;
+    bool isa, smb;  // before the click
+    int clicked;
+    bool isaAfter, smbAfter;
+    friend void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class InterfacePair : public WindowTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(InterfacePair, AClickLeavesExactlyOneBoxChecked) {
+    const PairCase& c = GetParam();
+    CMonitorDlg& dlg = harness.Open();
+    dlg.m_btnIsa.SetCheck(c.isa);
+    dlg.m_btnSmb78.SetCheck(c.smb);
+
+    QTest::mouseClick(Widget(c.clicked), Qt::LeftButton);
+
+    EXPECT_EQ(harness.Check(IDC_LM78_ISA), int(c.isaAfter));
+    EXPECT_EQ(harness.Check(IDC_LM78_SMB), int(c.smbAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, InterfacePair,
+    ::testing::Values(PairCase{"OnUncheckedSmb", true, false, IDC_LM78_SMB, false, true},
+                      PairCase{"OnCheckedSmb", false, true, IDC_LM78_SMB, true, false},
+                      PairCase{"OnCheckedIsa", true, false, IDC_LM78_ISA, false, true},
+                      PairCase{"OnUncheckedIsa", false, true, IDC_LM78_ISA, true, false},
+                      PairCase{"IsaFromNeither", false, false, IDC_LM78_ISA, true, false},
+                      PairCase{"SmbFromNeither", false, false, IDC_LM78_SMB, false, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(WindowTest, SwitchedPairTakesEffectAtTheNextRead) {
+    harness.Open();  // the LM78 was found over ISA: "SMB bus" is checked
+    const std::uint64_t before = board.RecentTransactions().size();
+    QTest::mouseClick(Widget(IDC_LM78_ISA), Qt::LeftButton);
+    harness.Tick();
+    // Only the LM75 went over the SMBus on that tick.
+    ASSERT_EQ(board.RecentTransactions().size(), before + 1);
+    EXPECT_EQ(board.RecentTransactions().back().address, 0x99);
+}
+
+TEST_F(WindowTest, ChoosingFromAListSetsTheLimitAndResumesRefreshes) {
+    CMonitorDlg& dlg = harness.Open();
+    auto* list = Widget<QComboBox>(IDC_SYS_LIMIT);
+
+    list->showPopup();
+    EXPECT_EQ(g_bSysListOpen, 1);
+    ChoosePopupItem(*list, "70");
+
+    EXPECT_EQ(dlg.m_strSysLimit, "70");
+    EXPECT_EQ(g_bSysListOpen, 0);
+}
+
+TEST_F(WindowTest, ListDismissedWithEscapeStaysOpenForThePoll) {
+    board.SetLm78Temperature(36);
+    CMonitorDlg& dlg = harness.Open();
+    harness.Tick();
+    auto* list = Widget<QComboBox>(IDC_SYS_LIMIT);
+
+    list->showPopup();
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    EXPECT_FALSE(list->view()->isVisible());
+
+    EXPECT_EQ(g_bSysListOpen, 1);
+    EXPECT_EQ(dlg.m_strSysLimit, "55");
+    // The display stands still until a choice is made from that list.
+    board.SetLm78Temperature(44);
+    harness.Tick();
+    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "     36");
+}
+
+TEST_F(WindowTest, TypedLimitNeverBecomesTheLimitAndIsPutBack) {
+    board.SetLm78Temperature(36);
+    CMonitorDlg& dlg = harness.Open();
+    harness.Tick();
+    auto* list = Widget<QComboBox>(IDC_CPU_LIMIT);
+
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), "20");
+    QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(dlg.m_strCpuLimit, "65");
+    EXPECT_EQ(list->count(), 14);
+
+    harness.Tick();
+    EXPECT_EQ(list->currentText(), "65");
+}
+
+TEST_F(WindowTest, FocusStartsOnIsa) {
+    harness.Open();
+    EXPECT_EQ(Window()->focusWidget(), Widget(IDC_LM78_ISA));
+}
+
+TEST_F(WindowTest, ReadingsHaveAccessibleNames) {
+    harness.Open();
+    EXPECT_EQ(Widget(IDC_SYS_TEMP)->accessibleName().trimmed(), "SYS Temp. (c) :");
+    EXPECT_EQ(Widget(IDC_CPU_TEMP)->accessibleName().trimmed(), "CPU Temp. (c) :");
+    EXPECT_EQ(Widget(IDC_SYS_LIMIT)->accessibleName().trimmed(), "SYS:");
+    EXPECT_EQ(Widget(IDC_CPU_LIMIT)->accessibleName().trimmed(), "CPU:");
+    EXPECT_EQ(Widget(IDC_ALARM)->accessibleName(), "Alarm");
+}
+
+TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {
+    CMonitorDlg& dlg = harness.Open();
+    CMenu* menu = dlg.GetSystemMenu(FALSE);
+    const int last = menu->GetMenuItemCount() - 1;
+    EXPECT_EQ(menu->GetMenuItemID(last), UINT(IDM_ABOUTBOX));
+    EXPECT_EQ(menu->GetMenuString(last), "&About KELVANE...");
+    EXPECT_EQ(menu->GetMenuState(last - 1) & MF_SEPARATOR, MF_SEPARATOR);
+}
+
+TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {
+    const auto& full = KelvaneResources();
+    const platform::framework::ResourceModule noStrings{full.dialogs, {}, full.icons, full.version};
+    platform::framework::SetResourceModule(noStrings);
+    CMonitorDlg& dlg = harness.Open();
+    CMenu* menu = dlg.GetSystemMenu(FALSE);
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        EXPECT_NE(menu->GetMenuItemID(i), UINT(IDM_ABOUTBOX));
+        EXPECT_EQ(menu->GetMenuState(i) & MF_SEPARATOR, 0u) << "item " << i;
+    }
+    platform::framework::SetResourceModule(full);
+}
+
+TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
+    CMonitorDlg& dlg = harness.Open();
+    for (const UINT command : {0x0010u, 0x001Fu, 0x0020u}) {
+        SCOPED_TRACE(command);
+        int opened = 0;
+        CloseWhenShown("About KELVANE", [&](QWidget* about) {
+            ++opened;
+            QTest::keyClick(about, Qt::Key_Escape);
+        });
+        dlg.SendMessage(WM_SYSCOMMAND, command);
+        QApplication::processEvents();
+        EXPECT_EQ(opened, command == 0x0020 ? 0 : 1);
+        StopWatching();
+    }
+}
+
+// While the About box is up the monitor takes no input, yet keeps polling.
+TEST_F(WindowTest, ReadingsKeepUpdatingUnderTheAboutBoxAndEachWayBackReturns) {
+    platform::SetTimeCompression(1000);
+    CMonitorDlg& dlg = harness.Open();
+    const std::function<void(QWidget*)> ways[] = {
+        [](QWidget* about) { QTest::mouseClick(FindButton(about, "OK"), Qt::LeftButton); },
+        [](QWidget* about) { QTest::keyClick(about, Qt::Key_Escape); },
+        [](QWidget* about) { about->close(); },
+    };
+    double temperature = 40;
+    for (const auto& dismiss : ways) {
+        temperature += 1;
+        CloseWhenShown("About KELVANE", [&](QWidget* about) {
+            board.SetLm78Temperature(temperature);
+            const std::string shown = "     " + std::to_string(int(temperature));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return harness.ControlText(IDC_SYS_TEMP).str() == shown; }, 5000));
+            const int isa = harness.Check(IDC_LM78_ISA);
+            ClickThroughWindowSystem(*Widget(IDC_LM78_ISA));
+            EXPECT_EQ(harness.Check(IDC_LM78_ISA), isa) << "the monitor took a click";
+            dismiss(about);
+        });
+        dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
+        EXPECT_TRUE(WasShown());
+        StopWatching();
+        EXPECT_NE(dlg.m_hWnd, nullptr);
+    }
+    platform::SetTimeCompression(1);
+}
+
+// Minimised, the window shows only its icon, centred; the sum is done in
+// signed arithmetic, so a client narrower than the icon starts at 0.
+TEST_F(WindowTest, MinimisedWindowDrawsItsIconCentred) {
+    CMonitorDlg& dlg = harness.Open();
+    QWidget* window = Window();
+    window->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(dlg.IsIconic());
+    const QImage icon = IcoImage(KelvaneResources().icons[0].icoFile, QSize(32, 32));
+    const QRect opaque = OpaqueBounds(icon);
+    ASSERT_FALSE(opaque.isEmpty());
+
+    const struct {
+        int width, height;
+        QPoint at;
+    } cases[] = {{36, 36, {2, 2}}, {30, 36, {0, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        window->setMinimumSize(1, 1);
+        window->resize(c.width, c.height);
+        ASSERT_EQ(window->size(), QSize(c.width, c.height));
+        const QImage painted = PaintWithoutChildren(*window);
+        EXPECT_EQ(OpaqueBounds(painted, window->palette().window().color()),
+                  opaque.translated(c.at).intersected(QRect(0, 0, c.width, c.height)));
+    }
+}
+
+TEST_F(WindowTest, DragIconIsTheProgramIcon) {
+    CMonitorDlg& dlg = harness.Open();
+    EXPECT_NE(dlg.m_hIcon, nullptr);
+    EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(dlg.m_hIcon));
+}
+
+TEST_F(WindowTest, F1WithoutAHelpFileSaysSo) {
+    harness.Open();
+    QTest::keyClick(Window()->focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(harness.boxes, std::vector<std::string>{"Failed to launch help."});
+}
+
+}  // namespace
