@@ -34,6 +34,7 @@ using platform::board::Transaction;
 constexpr int kMinCelsius = -55;
 constexpr int kMaxCelsius = 125;
 constexpr int kPlacementPollMs = 100;
+constexpr int kSettlePolls = 10;  // unchanged frames for a second: placed for good
 // The followed temperatures and the access count change without telling
 // the panel (ISA reads make no transaction); a few refreshes a second are
 // plenty for the eye.
@@ -161,6 +162,9 @@ BoardPanel::BoardPanel(platform::board::SimulatedBoard& board, HostSensorSource&
 }
 
 BoardPanel::~BoardPanel() {
+    // The controls outlive this part of the object (QWidget deletes them),
+    // and a combo box emits as its items go: nothing may reach here then.
+    for (QWidget* control : findChildren<QWidget*>()) control->disconnect(this);
     // The board outlives the panel and may be read after it (the monitor
     // may still be polling): nothing of the panel's may stay behind.
     board_.SetTransactionListener(nullptr);
@@ -276,7 +280,7 @@ QWidget* BoardPanel::BuildBus() {
     }
     c_.bus->header()->setStretchLastSection(true);
     c_.bus->setMinimumHeight(c_.bus->header()->sizeHint().height() +
-                             metrics.height() * 9);  // enough rows to see the pattern
+                             metrics.height() * 7);  // enough rows to see a tick's pattern
     layout->addWidget(c_.bus);
     return group;
 }
@@ -367,37 +371,35 @@ std::optional<std::size_t> BoardPanel::Source(SimChip chip) const {
 }
 
 void BoardPanel::OnSourceChosen(SimChip chip, int comboIndex) {
-    std::optional<std::size_t> sensor;
-    if (comboIndex > 0) sensor = std::size_t(comboIndex - 1);
+    const bool manual = comboIndex <= 0;
+    const std::optional<std::size_t> sensor =
+        manual ? std::nullopt : std::optional<std::size_t>(comboIndex - 1);
 
     platform::board::SimulatedBoard::TemperatureSource source;
-    if (sensor) {
-        source = [&sensors = sensors_, index = *sensor] { return sensors.Read(index); };
+    if (!manual) {
+        source = [&sensors = sensors_, index = std::size_t(comboIndex - 1)] {
+            return sensors.Read(index);
+        };
+    }
+    const bool lm78 = chip == SimChip::kLm78;
+    if (lm78) {
+        lm78Source_ = sensor;
+        board_.SetLm78Source(std::move(source));
+    } else {
+        lm75Source_ = sensor;
+        board_.SetLm75Source(std::move(source));
     }
     // The chip takes the sensor's value at once, so that the panel shows it
     // before the monitor next reads the chip.
-    using Board = platform::board::SimulatedBoard;
-    const auto follow = [&](void (Board::*setSource)(Board::TemperatureSource),
-                            void (Board::*setTemperature)(double)) {
-        (board_.*setSource)(std::move(source));
-        if (!sensor) return;
-        if (const std::optional<double> now = sensors_.Read(*sensor)) {
-            (board_.*setTemperature)(*now);
+    if (!manual) {
+        const std::optional<double> now = sensors_.Read(std::size_t(comboIndex - 1));
+        if (now.has_value()) {
+            const double celsius = now.value();
+            lm78 ? board_.SetLm78Temperature(celsius) : board_.SetLm75Temperature(celsius);
         }
-    };
-
-    const bool manual = !sensor;
-    if (chip == SimChip::kLm78) {
-        lm78Source_ = sensor;
-        follow(&Board::SetLm78Source, &Board::SetLm78Temperature);
-        c_.lm78Slider->setEnabled(manual);
-        c_.lm78Spin->setEnabled(manual);
-    } else {
-        lm75Source_ = sensor;
-        follow(&Board::SetLm75Source, &Board::SetLm75Temperature);
-        c_.lm75Slider->setEnabled(manual);
-        c_.lm75Spin->setEnabled(manual);
     }
+    (lm78 ? c_.lm78Slider : c_.lm75Slider)->setEnabled(manual);
+    (lm78 ? static_cast<QWidget*>(c_.lm78Spin) : c_.lm75Spin)->setEnabled(manual);
     ShowFollowedTemperatures();
 }
 
@@ -467,10 +469,26 @@ void BoardPanel::TryPlaceBesideMonitor() {
     if (!monitor || !monitor->window()->isVisible()) return;
     monitor = monitor->window();
 
+    // A window manager frames both windows a moment after they appear, and
+    // the frames change where the panel fits: place again for a little
+    // while whenever either frame has changed.
     const QRect beside = monitor->frameGeometry();
+    QSize size = frameGeometry().size();
+    if (placed_) {
+        if (beside == placedBeside_ && size == placedSize_) {
+            if (++settlePolls_ >= kSettlePolls) placement_->stop();
+            return;
+        }
+        settlePolls_ = 0;
+    }
+    placedBeside_ = beside;
+    placedSize_ = size;
+
     const QScreen* screen = monitor->screen();
     const QRect area = screen ? screen->availableGeometry() : beside;
-    const QSize size = frameGeometry().size();
+    // Until the panel is framed, the monitor's frame (the same manager's)
+    // is the best guess at its own.
+    if (size == this->size()) size += beside.size() - monitor->size();
 
     // To the right; else to the left; else as far right as the screen
     // allows (the monitor stays on top, so an overlap hides panel, not it).
@@ -483,9 +501,7 @@ void BoardPanel::TryPlaceBesideMonitor() {
     const int y = std::clamp(beside.top(), area.top(),
                              std::max(area.top(), area.bottom() + 1 - size.height()));
     move(x, y);
-
     placed_ = true;
-    placement_->stop();
 }
 
 }  // namespace kelvane::sim

@@ -7,6 +7,8 @@
 // boxes are modal to the monitor only, and the panel must keep taking input
 // while one is up, since that is how a demo cools the board down again.
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +115,9 @@ private:
     QTimer* placement_ = nullptr;
     QTimer* refresh_ = nullptr;
     bool placed_ = false;
+    QRect placedBeside_;  // the monitor's frame and the panel's, as last placed
+    QSize placedSize_;
+    int settlePolls_ = 0;
 };
 
 }  // namespace kelvane::sim

@@ -93,49 +93,22 @@ constexpr platform::framework::DialogTemplate kWideTemplate = [] {
     return t;
 }();
 
-// List entries in template order, unsorted; one record of another message
-// is ignored.
-#define ENTRY(text) IDC_LIMIT & 0xFF, IDC_LIMIT >> 8, 0x03, 0x04, sizeof(text), 0, 0, 0
+// List entries in template order, unsorted, each with its terminating
+// zero; one record of another message is ignored.
+// clang-format off
+#define ENTRY(length) IDC_LIMIT & 0xFF, IDC_LIMIT >> 8, 0x03, 0x04, length, 0, 0, 0
 constexpr std::uint8_t kInitData[] = {
-    ENTRY("60"),
-    '6',
-    '0',
-    0,
-    ENTRY("30"),
-    '3',
-    '0',
-    0,
-    ENTRY("Off"),
-    'O',
-    'f',
-    'f',
-    0,
-    ENTRY("45"),
-    '4',
-    '5',
-    0,
-    ENTRY("35"),
-    '3',
-    '5',
-    0,
-    ENTRY("300"),
-    '3',
-    '0',
-    '0',
-    0,
-    IDC_LIMIT & 0xFF,
-    IDC_LIMIT >> 8,
-    0x99,
-    0x00,
-    1,
-    0,
-    0,
-    0,
-    'x',
-    0,
-    0,
+    ENTRY(3), '6', '0', 0,
+    ENTRY(3), '3', '0', 0,
+    ENTRY(4), 'O', 'f', 'f', 0,
+    ENTRY(3), '4', '5', 0,
+    ENTRY(3), '3', '5', 0,
+    ENTRY(4), '3', '0', '0', 0,
+    IDC_LIMIT & 0xFF, IDC_LIMIT >> 8, 0x99, 0x00, 1, 0, 0, 0, 'x',
+    0, 0,
 };
 #undef ENTRY
+// clang-format on
 const std::vector<std::string> kSortedLimits{"30", "300", "35", "45", "60", "Off"};
 
 // A red 32x32 icon, made with Qt's own writer.

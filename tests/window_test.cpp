@@ -121,7 +121,7 @@ TEST_F(WindowTest, TypedLimitNeverBecomesTheLimitAndIsPutBack) {
     auto* list = Widget<QComboBox>(IDC_CPU_LIMIT);
 
     list->lineEdit()->selectAll();
-    QTest::keyClicks(list->lineEdit(), "20");
+    QTest::keyClicks(list->lineEdit(), "70");  // a list entry, typed
     QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(dlg.m_strCpuLimit, "65");
     EXPECT_EQ(list->count(), 14);

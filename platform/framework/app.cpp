@@ -63,6 +63,7 @@ void CWinApp::OnHelp() {
     std::filesystem::path file(ExecutablePath());
     file.replace_extension(".HLP");  // appended when there is none
     HWND active = fw::NewestModalDialog();
+    if (!active) active = fw::LiveWindowOf(m_pMainWnd);
     const UINT context =
         kDialogHelpContextBase + (active && active->resource ? active->resource->id : 0);
     // The desktop's viewer takes a file, not a context; the context is logged.

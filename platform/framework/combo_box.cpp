@@ -36,8 +36,11 @@ ComboBoxWidget::ComboBoxWidget(QWidget* parent, bool editable, bool sorted)
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (!quiet_) Notify(CBN_SELCHANGE);
     });
+    // Only a choice from the list is accepted; Qt also "activates" an item
+    // whose text was typed into the field, which must not count.
     connect(this, &QComboBox::activated, this, [this] {
-        if (closing_) chosen_ = true;
+        if (!open_ && !closing_) return;
+        chosen_ = true;
         Notify(CBN_SELENDOK);
     });
 }

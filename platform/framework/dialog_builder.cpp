@@ -27,6 +27,7 @@ constexpr DWORD kStaticTypeMask = 0x1F;
 constexpr DWORD kStaticCenter = 0x01;
 constexpr DWORD kStaticRight = 0x02;
 constexpr DWORD kComboTypeMask = 0x03;
+constexpr DWORD kComboDropDownList = 0x03;  // no field to type in
 constexpr DWORD kEditReadOnly = 0x0800;
 constexpr const char* kTextProperty = "kelvaneWindowText";
 
@@ -166,9 +167,8 @@ QWidget* MakeControl(const DialogItem& item, WindowKind kind, QWidget* dialog,
             break;
         }
         case WindowKind::ComboBox: {
-            const DWORD type = item.style & kComboTypeMask;
-            auto* combo =
-                new ComboBoxWidget(dialog, type != 3 /* drop-down list */, item.style & CBS_SORT);
+            const bool editable = (item.style & kComboTypeMask) != kComboDropDownList;
+            auto* combo = new ComboBoxWidget(dialog, editable, item.style & CBS_SORT);
             // The template's height is that of the open list; the field has its own.
             rect.setHeight(combo->sizeHint().height());
             widget = combo;
