@@ -23,16 +23,18 @@ measure() {  # program path
   log=$(mktemp)
   start=$(date +%s%N)
   /usr/bin/time -f "%M %e" -o "$log" "$1" 2>/dev/null &
+  local timer=$!
   xdotool search --sync --onlyvisible --name "Quillon Technology" >/dev/null
   shown=$(date +%s%N)
   sleep 10  # three polls
   pkill -TERM -f "^$1\$"
-  wait || true
-  read -r rss _ <"$log"
+  wait "$timer" || true
+  rss=$(tail -n 1 "$log" | cut -d' ' -f1)  # a first line may say it was terminated
+  strip -o "$log.stripped" "$1"
   printf "%-12s start to window %5d ms   peak RSS %6.1f MiB   binary %5d KiB (stripped %5d KiB)\n" \
     "$name" $(((shown - start) / 1000000)) "$(echo "$rss / 1024" | bc -l)" \
-    $(($(stat -c %s "$1") / 1024)) $(($(strip -o /dev/stdout "$1" | wc -c) / 1024))
-  rm -f "$log"
+    $(($(stat -c %s "$1") / 1024)) $(($(stat -c %s "$log.stripped") / 1024))
+  rm -f "$log" "$log.stripped"
 }
 measure "$build/app/kelvane"
 measure "$build/sim/kelvane-sim"
