@@ -96,7 +96,10 @@ bool InitAndShow(HWND window, HWND owner) {
     if (window->ended) return true;
     Place(window, owner);
     window->widget->show();
-    window->widget->activateWindow();
+    // The offscreen platform (tests) has no window to bring forward.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window->widget->activateWindow();
+    }
     return true;
 }
 
