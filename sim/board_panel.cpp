@@ -105,7 +105,10 @@ QComboBox* SourceCombo(const HostSensorSource& sensors, const char* name) {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(24);
     combo->setToolTip(
-        QStringLiteral("Manual, or a temperature sensor of this machine that the chip follows"));
+        sensors.Sensors().empty()
+            ? QStringLiteral("Manual only: libsensors found no temperature sensor on this machine")
+            : QStringLiteral("Manual, or a temperature sensor of this machine that the chip "
+                             "follows"));
     return combo;
 }
 

@@ -3,33 +3,20 @@
 // be seen and tried on any machine.
 
 #include <QApplication>
-#include <cstdlib>
 
 #include "app/monitor_app.h"
 #include "platform/board/simulated_board.h"
+#include "platform/framework/qt_bridge.h"
 #include "platform/ports/absent_bus.h"
 #include "res/resources.h"
 #include "sim/board_panel.h"
 #include "sim/default_board.h"
 #include "sim/host_sensors.h"
 
-namespace {
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // The application is made here, before AfxWinMain, because the panel
-    // needs it; so the same choice AfxWinMain would make for its own has to
-    // be made here: native Wayland clients can neither stay on top nor ring
-    // the bell, the session's X server can.
-    if (IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+    // needs it; the platform choice AfxWinMain makes for its own comes first.
+    platform::framework::PreferXcbUnderWayland();
     QApplication application(argc, argv);
 
     platform::board::SimulatedBoard board;

@@ -1,5 +1,7 @@
 #include "platform/framework/app.h"
 
+#include "platform/framework/qt_bridge.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -86,6 +88,14 @@ const platform::framework::MessageMap* CWinApp::GetThisMessageMap() {
     return &map;
 }
 
+void platform::framework::PreferXcbUnderWayland() {
+    // Native Wayland clients can neither stay on top nor ring the bell; the
+    // X server of the session can do both.
+    if (IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+}
+
 CWinApp* AfxGetApp() { return g_app; }
 
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
@@ -95,11 +105,7 @@ int AfxWinMain(int argc, char** argv) {
     if (!app) return -1;
     g_argv0 = argc > 0 && argv && argv[0] ? argv[0] : "";
 
-    // Native Wayland clients can neither stay on top nor ring the bell; the
-    // X server of the session can do both.
-    if (IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+    platform::framework::PreferXcbUnderWayland();
     static int qtArgc;
     qtArgc = argc;
     std::unique_ptr<QApplication> ownApplication;

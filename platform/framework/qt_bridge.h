@@ -12,4 +12,9 @@ QWidget* WidgetOf(HWND window);
 // The window whose widget this is (or contains it), or nullptr.
 HWND WindowOf(const QWidget* widget);
 
+// Under a Wayland session with XWayland, chooses Qt's xcb platform unless
+// QT_QPA_PLATFORM says otherwise. Call before making the QApplication;
+// AfxWinMain does, for the application it makes itself.
+void PreferXcbUnderWayland();
+
 }  // namespace platform::framework
