@@ -3,6 +3,7 @@
 # have their title bars) and saves screenshots into docs/:
 #   monitor.png   kelvane-sim's monitor window after its first poll
 #   about.png     the About box, opened from the window's system menu
+#   warning.png   the whole screen: monitor, board panel and a warning box
 #   kelvane.png   kelvane on this machine's real ports (normally nothing answers)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,7 +24,7 @@ out="$root/docs"
 mkdir -p "$out"
 
 display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp &
+Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp &
 xvfb=$!
 pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
@@ -54,13 +55,20 @@ sleep 0.5
 shoot "$about" "$out/about.png"
 xdotool key Escape
 sleep 0.3
-xdotool key --window "$monitor" Escape || true
-wait "${pids[-1]}" 2>/dev/null || true
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 
-"$build/app/kelvane" 2>"$out/kelvane-stderr.txt" &
+# The LM75 starts above the CPU limit (65): the first poll beeps and warns.
+"$build/sim/kelvane-sim" --lm75=70.5 &
+pids+=($!)
+xdotool search --sync --onlyvisible --name "^kelvane-sim$" >/dev/null
+sleep 1
+import -window root "$out/warning.png"
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+
+"$build/app/kelvane" 2>/dev/null &
 pids+=($!)
 real=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
 sleep 3.5
 shoot "$real" "$out/kelvane.png"
-xdotool key --window "$real" Escape || true
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 echo "Screenshots in $out"
