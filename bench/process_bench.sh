@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/release}
 for tool in Xvfb xdotool /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb xdotool time)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb xdotool time x11-utils bc)"; exit 1; }
 done
 cmake --build "$build" --target kelvane kelvane-sim >/dev/null
 
