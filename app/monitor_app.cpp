@@ -23,8 +23,11 @@ BOOL CMonitorApp::InitInstance() {
     CMonitorDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();
+    // Destroying the window cleared this already, unless it was never
+    // created; either way nothing may reach `dlg` once it goes.
+    m_pMainWnd = nullptr;
 
-    // The window is gone; returning false ends the program without a
-    // message loop of the application's own.
+    // Returning false ends the program without a message loop of the
+    // application's own.
     return FALSE;
 }
