@@ -70,4 +70,19 @@ TEST(Program, TitleIsTheExecutableName) {
     EXPECT_STREQ(AfxGetApp()->m_pszAppName, "kelvane");
 }
 
+// Without its template the window cannot be made: the program ends as
+// after a normal close, and nothing touches the monitor object once gone.
+TEST(Program, EndsQuietlyWhenTheWindowCannotBeCreated) {
+    FakePorts ports;
+    ScopedPorts scoped(ports);
+    ResetMonitoringState();
+    platform::framework::SetResourceModule(platform::framework::ResourceModule{});
+    char name[] = "kelvane";
+    char* argv[] = {name, nullptr};
+    AfxWinMain(1, argv);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(ports.Events().empty());
+    platform::framework::SetResourceModule(KelvaneResources());
+}
+
 }  // namespace
