@@ -76,7 +76,8 @@ TEST(Program, EndsQuietlyWhenTheWindowCannotBeCreated) {
     FakePorts ports;
     ScopedPorts scoped(ports);
     ResetMonitoringState();
-    platform::framework::SetResourceModule(platform::framework::ResourceModule{});
+    static const platform::framework::ResourceModule nothing{};
+    platform::framework::SetResourceModule(nothing);
     char name[] = "kelvane";
     char* argv[] = {name, nullptr};
     AfxWinMain(1, argv);
