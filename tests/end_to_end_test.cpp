@@ -18,15 +18,9 @@
 #include "platform/framework/hooks.h"
 #include "res/resources.h"
 #include "support/fake_ports.h"
+#include "support/qt_helpers.h"
 
 namespace {
-
-QMessageBox* OpenBox() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
-    }
-    return nullptr;
-}
 
 TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
     ResetMonitoringState();
@@ -54,7 +48,7 @@ TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
     QTimer user;
     user.setInterval(1);
     QObject::connect(&user, &QTimer::timeout, [&] {
-        QMessageBox* box = OpenBox();
+        QMessageBox* box = kelvane::testing::VisibleMessageBox();
         if (!box) return;
         if (seen.opened == 0 || (seen.opened == 1 && seen.beepsAtAck)) {
             seen.beepsAtOpen[seen.opened++] = beeps;

@@ -26,6 +26,7 @@
 #include "platform/board/simulated_board.h"
 #include "sim/fake_host_sensors.h"
 #include "support/fake_ports.h"
+#include "support/qt_helpers.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ using kelvane::sim::BoardPanel;
 using kelvane::sim::FakeHostSensors;
 using kelvane::sim::SimChip;
 using kelvane::testing::ScopedPorts;
+using kelvane::testing::TypeInto;
 using platform::board::SimulatedBoard;
 
 constexpr auto kWait = 5000;  // ms; only ever an upper bound
@@ -43,13 +45,6 @@ int MonitorReadsLm75() { return CMonitorDlg::ReadLM75(LM75_REG_TEMP, LM75_DEFAUL
 int IsaReadsLm78(SimulatedBoard& board) {
     board.WritePortByte(LM78_INDEX_PORT, LM78_REG_TEMP);
     return board.ReadPortByte(LM78_DATA_PORT);
-}
-
-void TypeInto(QAbstractSpinBox* spin, const QString& text) {
-    spin->setFocus();
-    spin->selectAll();
-    QTest::keyClicks(spin, text);
-    QTest::keyClick(spin, Qt::Key_Return);
 }
 
 // A wide check box takes clicks on its box and label only: click the box.
@@ -139,7 +134,7 @@ TEST_F(BoardPanelTest, FaultSwitchesLeaveTheOtherFaultsAlone) {
 }
 
 TEST_F(BoardPanelTest, ChipSwitchedOffReadsAsNotAnswering) {
-    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 33));
+    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 33));
     ASSERT_EQ(MonitorReadsLm75(), 33);
     Click(c().lm75Present);
     EXPECT_EQ(MonitorReadsLm75(), SMB_NO_ANSWER);
@@ -155,7 +150,7 @@ struct TypedCase {
 class TypedLm75 : public BoardPanelTest, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(TypedLm75, ReachesTheChipInHalfDegrees) {
-    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, GetParam().typed));
+    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, GetParam().typed));
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), GetParam().held);
     EXPECT_DOUBLE_EQ(c().lm75Spin->value(), GetParam().held);
     EXPECT_EQ(c().lm75Slider->value(), int(GetParam().held * 2));
@@ -171,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Values, TypedLm75,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(BoardPanelTest, Lm75SliderStepsHalfADegree) {
-    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 40));
+    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 40));
     c().lm75Slider->setFocus();
     QTest::keyClick(c().lm75Slider, Qt::Key_Right);
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 40.5);
@@ -181,7 +176,7 @@ TEST_F(BoardPanelTest, Lm75SliderStepsHalfADegree) {
 }
 
 TEST_F(BoardPanelTest, Lm78TakesWholeDegreesFromSpinAndSlider) {
-    TypeInto(c().lm78Spin, QStringLiteral("60"));
+    TypeInto(*c().lm78Spin, QStringLiteral("60"));
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), 60);
     EXPECT_EQ(c().lm78Slider->value(), 60);
     EXPECT_EQ(IsaReadsLm78(board), 60);
@@ -224,7 +219,7 @@ TEST_F(BoardPanelTest, ChosenSensorIsFollowedAtEachReadAndShownInTheDisabledCont
     EXPECT_EQ(panel->Source(SimChip::kLm75), std::nullopt);
     EXPECT_TRUE(c().lm75Spin->isEnabled());
     const int readsAtManual = sensors.Reads(package);
-    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 30));
+    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 30));
     EXPECT_EQ(MonitorReadsLm75(), 30);
     EXPECT_EQ(sensors.Reads(package), readsAtManual);
 }
@@ -240,7 +235,7 @@ TEST_F(BoardPanelTest, Lm78FollowsItsSensorOverIsaToo) {
 }
 
 TEST_F(BoardPanelTest, BusViewShowsTheLatestTransactionsFirst) {
-    TypeInto(c().lm75Spin, Celsius(c().lm75Spin, 47.5));
+    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 47.5));
     MonitorReadsLm75();
     Click(c().lm75Present);
     MonitorReadsLm75();
@@ -261,7 +256,7 @@ TEST_F(BoardPanelTest, BusViewShowsTheLatestTransactionsFirst) {
 
 TEST_F(BoardPanelTest, BusViewKeepsTheLastRowsAndCountsPortAccesses) {
     for (int i = 0; i < BoardPanel::kBusRows + 5; ++i) {
-        TypeInto(c().lm78Spin, QString::number(30 + i));
+        TypeInto(*c().lm78Spin, QString::number(30 + i));
         CMonitorDlg::SmbRead(LM78_SMB_READ_ADDR, LM78_REG_TEMP, SMB_CTL_BYTE_DATA);
     }
     const QString newest = QStringLiteral("0x%1").arg(30 + BoardPanel::kBusRows + 4, 2, 16);

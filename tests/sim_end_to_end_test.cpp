@@ -27,38 +27,22 @@
 #include "sim/default_board.h"
 #include "sim/fake_host_sensors.h"
 #include "support/monitor_harness.h"
+#include "support/qt_helpers.h"
 
 namespace {
 
 using kelvane::sim::BoardPanel;
 using kelvane::sim::SimChip;
+using kelvane::testing::ClickThroughWindowSystem;
 using kelvane::testing::MonitorHarness;
+using kelvane::testing::TypeInto;
+using kelvane::testing::VisibleMessageBox;
 
 constexpr const char* kCpuHot = "The CPU is overheating!";
 constexpr int kWait = 30000;  // ms; an upper bound for a slow (sanitised) build
 
-QMessageBox* VisibleMessageBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-    }
-    return nullptr;
-}
-
-// Through the window system, the way a real click arrives: a window that a
-// modal box blocks never sees it (unlike an event sent to the widget).
-// On its box, since a wide check box takes clicks on its box and label only.
-void ClickThroughWindow(QCheckBox* box) {
-    QWidget* top = box->window();
-    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
-                      box->mapTo(top, QPoint(indicator / 2 + 2, box->height() / 2)));
-}
-
-void TypeInto(QAbstractSpinBox* spin, double celsius) {
-    spin->selectAll();
-    QTest::keyClicks(spin, spin->locale().toString(celsius, 'f', 1));
-    QTest::keyClick(spin, Qt::Key_Return);
-}
+// A temperature as the panel's spin box spells it.
+QString Celsius(double value) { return QLocale().toString(value, 'f', 1); }
 
 class SimEndToEnd : public ::testing::Test {
 protected:
@@ -144,20 +128,20 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
 
         // The panel takes a real click; the monitor, behind its box, does not.
         QCheckBox* smbus = panel->controls().lm78SmbusPresent;
-        ClickThroughWindow(smbus);
+        ClickThroughWindowSystem(*smbus);
         up.panelClickTook = !board.Lm78SmbusPresent();
-        ClickThroughWindow(smbus);
+        ClickThroughWindowSystem(*smbus);
         up.panelClickUndone = board.Lm78SmbusPresent();
         auto* alarm = qobject_cast<QCheckBox*>(
             platform::framework::WidgetOf(harness.dlg().m_btnAlarm.GetSafeHwnd()));
         if (alarm) {
             const bool before = alarm->isChecked();
-            ClickThroughWindow(alarm);
+            ClickThroughWindowSystem(*alarm);
             up.monitorClickBlocked = alarm->isChecked() == before;
         }
 
         // Cool the CPU from the panel, box still up.
-        TypeInto(panel->controls().lm75Spin, 40);
+        TypeInto(*panel->controls().lm75Spin, Celsius(40));
         up.cooledShown = WaitCpuShows("     40");
         up.beepsAfterCooling = harness.beeps;
         WaitTicks(4);
@@ -168,7 +152,7 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
     });
     user.start();
 
-    TypeInto(panel->controls().lm75Spin, 70.5);
+    TypeInto(*panel->controls().lm75Spin, Celsius(70.5));
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 70.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return up.done; }, kWait)) << "no warning box came up";
 

@@ -200,7 +200,7 @@ TEST_F(WindowTest, ReadingsKeepUpdatingUnderTheAboutBoxAndEachWayBackReturns) {
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return harness.ControlText(IDC_SYS_TEMP).str() == shown; }, 5000));
             const int isa = harness.Check(IDC_LM78_ISA);
-            ClickThroughWindowSystem(*Widget(IDC_LM78_ISA));
+            ClickThroughWindowSystem(*Widget<QCheckBox>(IDC_LM78_ISA));
             EXPECT_EQ(harness.Check(IDC_LM78_ISA), isa) << "the monitor took a click";
             dismiss(about);
         });

@@ -1,7 +1,6 @@
 #include "platform/framework/dialog.h"
 
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QScreen>
 
 #include "platform/framework/app.h"
@@ -96,10 +95,7 @@ bool InitAndShow(HWND window, HWND owner) {
     if (window->ended) return true;
     Place(window, owner);
     window->widget->show();
-    // The offscreen platform (tests) has no window to bring forward.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        window->widget->activateWindow();
-    }
+    window->widget->activateWindow();
     return true;
 }
 

@@ -1,11 +1,15 @@
 #include "support/qt_helpers.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -46,10 +50,25 @@ bool WasShown() { return g_shown; }
 
 void StopWatching() { g_watch.reset(); }
 
-void ClickThroughWindowSystem(QWidget& widget) {
-    QWidget* top = widget.window();
-    const QPoint at = widget.mapTo(top, widget.rect().center());
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+void ClickThroughWindowSystem(QCheckBox& box) {
+    QWidget* top = box.window();
+    const int indicator = box.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      box.mapTo(top, QPoint(indicator / 2 + 2, box.height() / 2)));
+}
+
+void TypeInto(QAbstractSpinBox& spin, const QString& text) {
+    spin.setFocus();
+    spin.selectAll();
+    QTest::keyClicks(&spin, text);
+    QTest::keyClick(&spin, Qt::Key_Return);
+}
+
+QMessageBox* VisibleMessageBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+    }
+    return nullptr;
 }
 
 QPushButton* FindButton(QWidget* window, const QString& text) {

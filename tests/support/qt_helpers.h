@@ -9,7 +9,10 @@
 #include <functional>
 #include <span>
 
+class QAbstractSpinBox;
+class QCheckBox;
 class QComboBox;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -25,9 +28,17 @@ void CloseWhenShown(const QString& title, std::function<void(QWidget*)> action);
 bool WasShown();
 void StopWatching();
 
-// A click delivered the way the window system delivers one, so that a
-// window blocked by a modal box does not get it.
-void ClickThroughWindowSystem(QWidget& widget);
+// A click on the check box's box, delivered the way the window system
+// delivers one, so that a window blocked by a modal box does not get it
+// (an event sent straight to the widget would). A wide check box takes
+// clicks on its box and label only, hence the box.
+void ClickThroughWindowSystem(QCheckBox& box);
+
+// Replaces the spin box's text by typing, then Enter.
+void TypeInto(QAbstractSpinBox& spin, const QString& text);
+
+// The message box on screen, if any.
+QMessageBox* VisibleMessageBox();
 
 QPushButton* FindButton(QWidget* window, const QString& text);
 
