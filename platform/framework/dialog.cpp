@@ -1,6 +1,7 @@
 #include "platform/framework/dialog.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QScreen>
 
 #include "platform/framework/app.h"
