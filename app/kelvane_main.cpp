@@ -5,7 +5,7 @@
 
 #include "app/monitor_app.h"
 #include "monitor/sensor_chips.h"
-#include "monitor/smbus_host.h"
+#include "monitor/smbus_registers.h"
 #include "platform/ports/direct_ports.h"
 #include "res/resources.h"
 

@@ -5,7 +5,7 @@
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
-#include "monitor/smbus_host.h"
+#include "monitor/smbus_registers.h"
 #include "platform/board/simulated_board.h"
 
 namespace {

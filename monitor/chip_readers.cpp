@@ -3,7 +3,7 @@
 
 #include "monitor/monitor_dlg.h"
 #include "monitor/sensor_chips.h"
-#include "monitor/smbus_host.h"
+#include "monitor/smbus_registers.h"
 #include "platform/ports/ports.h"
 
 int CMonitorDlg::ReadLM78(int reg) {

@@ -3,7 +3,7 @@
 // controller's completion.
 
 #include "monitor/monitor_dlg.h"
-#include "monitor/smbus_host.h"
+#include "monitor/smbus_registers.h"
 #include "platform/ports/ports.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // What the user's input does: the interface pair, the limit lists, the
 // system menu's About entry and the minimised window's icon.
 
-#include "app/about_dlg.h"
+#include "monitor/about_dlg.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "monitor/monitor_dlg.h"
 #include "monitor/sensor_chips.h"
-#include "monitor/smbus_host.h"
+#include "monitor/smbus_registers.h"
 #include "support/fake_ports.h"
 #include "support/monitor_harness.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "monitor/monitor_dlg.h"
-#include "monitor/smbus_host.h"
+#include "monitor/smbus_registers.h"
 #include "support/fake_ports.h"
 
 namespace {

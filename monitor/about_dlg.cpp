@@ -1,4 +1,4 @@
-#include "app/about_dlg.h"
+#include "monitor/about_dlg.h"
 
 CAboutDlg::CAboutDlg() : CDialog(CAboutDlg::IDD) {}
 
