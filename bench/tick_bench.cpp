@@ -12,7 +12,7 @@ namespace {
 
 struct Monitor {
     explicit Monitor(bool realSleeps) {
-        ResetMonitoringState();
+        g_state = {};
         board.SetSleeps(realSleeps);
         board.SetLm78Temperature(40);
         board.SetLm75Temperature(45);

@@ -13,12 +13,16 @@ int CMonitorDlg::ReadLM78(int reg) {
         return ReadPortByte(LM78_DATA_PORT);
     }
     if (m_btnSmb78.GetCheck() == BST_CHECKED) {
-        return SmbRead(LM78_SMB_READ_ADDR, registerNumber, SMB_CTL_BYTE_DATA);
+        return SmbRead({.readAddress = LM78_SMB_READ_ADDR,
+                        .command = registerNumber,
+                        .control = SMB_CTL_BYTE_DATA});
     }
     return 0;
 }
 
 int CMonitorDlg::ReadLM75(int reg, int address) {
     const auto readAddress = static_cast<std::uint8_t>((address & 0xFF) + 1);
-    return SmbRead(readAddress, static_cast<std::uint8_t>(reg), SMB_CTL_WORD_DATA);
+    return SmbRead({.readAddress = readAddress,
+                    .command = static_cast<std::uint8_t>(reg),
+                    .control = SMB_CTL_WORD_DATA});
 }

@@ -25,7 +25,7 @@ void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_SYS_TEMP, m_strSysTemp);
     DDX_Text(pDX, IDC_CPU_TEMP, m_strCpuTemp);
     // The first exchange, made while the window initialises, finds the chips.
-    if (!g_bInitDone) DetectSensors();
+    if (!g_state.g_bInitDone) DetectSensors();
 }
 
 BOOL CMonitorDlg::OnInitDialog() {

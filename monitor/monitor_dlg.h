@@ -15,10 +15,21 @@ public:
     enum { IDD = IDD_MONITOR_DIALOG };
 
     // SMBus host access (smbus.cpp); uses none of the window's state.
+    struct SmbRequest {
+        std::uint8_t readAddress;  // the chip's 8-bit address, read bit set
+        std::uint8_t command;      // the register inside the chip
+        std::uint8_t control;      // SMB_CTL_BYTE_DATA or SMB_CTL_WORD_DATA
+    };
+    // How a transfer ended: done, the host never went idle, or the status
+    // reported a failure (no acknowledge, collision, killed).
+    enum class SmbOutcome { Done, NeverIdle, Failed };
     static int SmbProbe();
     static bool SmbWaitIdle();
     static void SmbSpinDelay();
-    static int SmbRead(std::uint8_t readAddress, std::uint8_t command, std::uint8_t control);
+    // Starts the transfer set up in the host's registers and waits it out.
+    static SmbOutcome SmbTransfer(std::uint8_t control);
+    // One read transaction: data 0, or SMB_NO_ANSWER when it failed.
+    static int SmbRead(const SmbRequest& request);
 
     // Sensor chip readers (chip_readers.cpp): the raw register byte, 0-255.
     int ReadLM78(int reg);
@@ -60,6 +71,9 @@ protected:
     void OnKillfocusSysLimit();
 
 private:
+    // The activity indicator runs from 0 to this, one step per tick.
+    static constexpr int kActivityLast = 20;
+
     struct Sensor;
     Sensor SystemSensor();
     Sensor CpuSensor();

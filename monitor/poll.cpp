@@ -8,11 +8,13 @@
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus_registers.h"
 
 namespace {
 
-constexpr int kActivityLast = 20;
-// A warning box that was acknowledged opens again on this tick after it.
+// Acknowledging a box sets its counter to 1; every later tick that beeps
+// adds one. The count reaches this on the 19th such tick after the
+// acknowledgement, clears, and the box opens again.
 constexpr int kSnoozeTicks = 20;
 constexpr UINT kBeepDefault = 0xFFFF;
 
@@ -41,26 +43,26 @@ struct CMonitorDlg::Sensor {
 };
 
 CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
-    return {g_bLM78Found,
+    return {g_state.g_bLM78Found,
             [](CMonitorDlg& dlg) { return dlg.ReadLM78(LM78_REG_TEMP); },
-            g_nSysTemp,
+            g_state.g_nSysTemp,
             m_strSysTemp,
             m_strSysLimit,
-            g_bSysAbsentShown,
-            g_bSysBoxUp,
-            g_nSysSnooze,
+            g_state.g_bSysAbsentShown,
+            g_state.g_bSysBoxUp,
+            g_state.g_nSysSnooze,
             "The system is overheating!"};
 }
 
 CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
-    return {g_bLM75Found,
-            [](CMonitorDlg&) { return ReadLM75(LM75_REG_TEMP, g_nLM75Addr); },
-            g_nCpuTemp,
+    return {g_state.g_bLM75Found,
+            [](CMonitorDlg&) { return ReadLM75(LM75_REG_TEMP, g_state.g_nLM75Addr); },
+            g_state.g_nCpuTemp,
             m_strCpuTemp,
             m_strCpuLimit,
-            g_bCpuAbsentShown,
-            g_bCpuBoxUp,
-            g_nCpuSnooze,
+            g_state.g_bCpuAbsentShown,
+            g_state.g_bCpuBoxUp,
+            g_state.g_nCpuSnooze,
             "The CPU is overheating!"};
 }
 
@@ -89,12 +91,12 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
     }
 
     int reading = sensor.read(*this);
-    if (reading == 255) reading = 0;
+    if (reading == SMB_NO_ANSWER) reading = 0;
     sensor.lastReading = reading;
     const int celsius = Celsius(reading);
     sensor.displayText.Format("%7d", celsius);
     // An open list would lose its selection to a refresh.
-    if (!g_bSysListOpen && !g_bCpuListOpen) UpdateData(FALSE);
+    if (!g_state.g_bSysListOpen && !g_state.g_bCpuListOpen) UpdateData(FALSE);
 
     if (sensor.limitText.IsEmpty()) return;
     if (celsius <= LimitValue(sensor.limitText)) {

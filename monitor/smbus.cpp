@@ -29,7 +29,7 @@ std::uint64_t SmbSpinIterations() { return g_spinIterations; }
 
 int CMonitorDlg::SmbProbe() {
     const std::uint8_t status = ReadPortByte(SMB_STATUS);
-    Sleep(100);
+    Sleep(SMB_PROBE_SLEEP_MS);
     return status == SMB_ABSENT_STATUS ? 0 : 1;
 }
 
@@ -43,21 +43,26 @@ void CMonitorDlg::SmbSpinDelay() {
     for (std::uint32_t i = 0; i < SMB_SPIN_LOOPS; ++i) g_spinIterations = g_spinIterations + 1;
 }
 
-int CMonitorDlg::SmbRead(std::uint8_t readAddress, std::uint8_t command, std::uint8_t control) {
-    WritePortByte(SMB_ADDRESS, readAddress);
-    Sleep(10);
-    SmbWaitIdle();
-    WritePortByte(SMB_COMMAND, command);
-    Sleep(100);
+CMonitorDlg::SmbOutcome CMonitorDlg::SmbTransfer(std::uint8_t control) {
     WritePortByte(SMB_CONTROL, control);
-    Sleep(100);
-    // Bits this wait sees belong to our transfer (the first wait cleared
-    // any earlier ones).
+    Sleep(SMB_START_SLEEP_MS);
+    // Bits this wait sees belong to our transfer (the wait before the
+    // command cleared any earlier ones).
     std::uint8_t seen = 0;
-    const bool idle = WaitIdleSeeing(seen);
+    if (!WaitIdleSeeing(seen)) return SmbOutcome::NeverIdle;
+    return (seen & SMB_STATUS_FAILURES) ? SmbOutcome::Failed : SmbOutcome::Done;
+}
+
+int CMonitorDlg::SmbRead(const SmbRequest& request) {
+    WritePortByte(SMB_ADDRESS, request.readAddress);
+    Sleep(SMB_ADDRESS_SLEEP_MS);
+    SmbWaitIdle();
+    WritePortByte(SMB_COMMAND, request.command);
+    Sleep(SMB_COMMAND_SLEEP_MS);
+    const SmbOutcome outcome = SmbTransfer(request.control);
+    // Data 0 is read whatever the outcome. After a failed transfer it still
+    // holds an earlier byte, perhaps the other chip's reading: report no
+    // answer instead.
     const std::uint8_t data = ReadPortByte(SMB_DATA0);
-    // After a failed transfer data 0 still holds an earlier byte, perhaps
-    // the other chip's reading: report no answer instead.
-    if (!idle || (seen & SMB_STATUS_FAILURES)) return SMB_NO_ANSWER;
-    return data;
+    return outcome == SmbOutcome::Done ? data : SMB_NO_ANSWER;
 }

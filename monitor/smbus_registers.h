@@ -24,12 +24,25 @@ inline constexpr std::uint8_t SMB_STATUS_FAILURES =
 // What the status port reads when no controller answers.
 inline constexpr std::uint8_t SMB_ABSENT_STATUS = 0xFF;
 
-// Start bit, protocol byte data / word data.
-inline constexpr std::uint8_t SMB_CTL_BYTE_DATA = 0x48;
-inline constexpr std::uint8_t SMB_CTL_WORD_DATA = 0x4C;
+// Host control: bit 6 starts the transfer, bits 4-2 choose the protocol;
+// kill and interrupt enable (bits 1, 0) stay clear.
+inline constexpr std::uint8_t SMB_CTL_START = 0x40;
+inline constexpr std::uint8_t SMB_PROT_BYTE_DATA = 0x08;  // protocol 010
+inline constexpr std::uint8_t SMB_PROT_WORD_DATA = 0x0C;  // protocol 011
+inline constexpr std::uint8_t SMB_CTL_BYTE_DATA = SMB_CTL_START | SMB_PROT_BYTE_DATA;
+inline constexpr std::uint8_t SMB_CTL_WORD_DATA = SMB_CTL_START | SMB_PROT_WORD_DATA;
+static_assert(SMB_CTL_BYTE_DATA == 0x48 && SMB_CTL_WORD_DATA == 0x4C);
 
 inline constexpr std::uint32_t SMB_WAIT_POLLS = 65536;
 inline constexpr std::uint32_t SMB_SPIN_LOOPS = 32768;
+
+// The fixed sleeps that pace the bus, in milliseconds: after the probe's
+// status read, after the address write, after the command write and after
+// the start (the control write).
+inline constexpr std::uint32_t SMB_PROBE_SLEEP_MS = 100;
+inline constexpr std::uint32_t SMB_ADDRESS_SLEEP_MS = 10;
+inline constexpr std::uint32_t SMB_COMMAND_SLEEP_MS = 100;
+inline constexpr std::uint32_t SMB_START_SLEEP_MS = 100;
 
 // The byte every caller reads as "no answer".
 inline constexpr int SMB_NO_ANSWER = 0xFF;

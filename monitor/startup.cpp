@@ -4,56 +4,56 @@
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus_registers.h"
 
 namespace {
 constexpr UINT kPollPeriodMs = 3000;
-constexpr int kActivitySteps = 20;
 constexpr int kDefaultSysLimitEntry = 5;  // "55"
 constexpr int kDefaultCpuLimitEntry = 7;  // "65"
 }  // namespace
 
 void CMonitorDlg::DetectSensors() {
-    if (g_bInitDone) return;
+    if (g_state.g_bInitDone) return;
 
     if (SmbProbe() != 1) {
         // Without a host the LM78 is not tried over ISA either.
-        g_bLM75Found = 0;
-        g_bLM78Found = 0;
+        g_state.g_bLM75Found = 0;
+        g_state.g_bLM78Found = 0;
         m_strSysTemp = "N.A.";
         m_strCpuTemp = "N.A.";
     } else {
         m_btnIsa.SetCheck(BST_CHECKED);
-        g_nSysTemp = ReadLM78(LM78_REG_TEMP);
-        if (g_nSysTemp == 255) g_nSysTemp = 0;
-        if (g_nSysTemp == 0) {
-            g_bLM78Found = 0;
+        g_state.g_nSysTemp = ReadLM78(LM78_REG_TEMP);
+        if (g_state.g_nSysTemp == SMB_NO_ANSWER) g_state.g_nSysTemp = 0;
+        if (g_state.g_nSysTemp == 0) {
+            g_state.g_bLM78Found = 0;
             m_strSysTemp = "N.A.";
             m_btnIsa.SetCheck(BST_UNCHECKED);
             m_btnSmb78.SetCheck(BST_UNCHECKED);
         } else {
             // Found over ISA, read over the SMBus from here on.
-            g_bLM78Found = 1;
+            g_state.g_bLM78Found = 1;
             m_btnIsa.SetCheck(BST_UNCHECKED);
             m_btnSmb78.SetCheck(BST_CHECKED);
         }
 
-        g_nCpuTemp = ReadLM75(LM75_REG_TEMP, g_nLM75Addr);
-        if (g_nCpuTemp == 255) g_nCpuTemp = 0;
-        if (g_nCpuTemp == 0) {
-            g_bLM75Found = 0;
+        g_state.g_nCpuTemp = ReadLM75(LM75_REG_TEMP, g_state.g_nLM75Addr);
+        if (g_state.g_nCpuTemp == SMB_NO_ANSWER) g_state.g_nCpuTemp = 0;
+        if (g_state.g_nCpuTemp == 0) {
+            g_state.g_bLM75Found = 0;
             m_strCpuTemp = "N.A.";
             m_btnSmb75.SetCheck(BST_UNCHECKED);
         } else {
-            g_bLM75Found = 1;
+            g_state.g_bLM75Found = 1;
             m_btnSmb75.SetCheck(BST_CHECKED);
         }
     }
 
     m_btnAlarm.SetCheck(BST_CHECKED);
     SetTimer(IDT_POLL, kPollPeriodMs, nullptr);
-    m_ctlActivity.SetRange(0, kActivitySteps, TRUE);
+    m_ctlActivity.SetRange(0, kActivityLast, TRUE);
     m_ctlActivity.SetSelection(0, 0);
     m_cboSysLimit.GetLBText(kDefaultSysLimitEntry, m_strSysLimit);
     m_cboCpuLimit.GetLBText(kDefaultCpuLimitEntry, m_strCpuLimit);
-    g_bInitDone = 1;
+    g_state.g_bInitDone = 1;
 }

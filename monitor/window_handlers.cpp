@@ -27,17 +27,17 @@ void CMonitorDlg::OnKillfocusSysLimit() {}
 
 // While a list is down the poll stops refreshing, so the list keeps its
 // state; only a choice from it lets the refreshes resume.
-void CMonitorDlg::OnDropdownCpuLimit() { g_bCpuListOpen = 1; }
-void CMonitorDlg::OnDropdownSysLimit() { g_bSysListOpen = 1; }
+void CMonitorDlg::OnDropdownCpuLimit() { g_state.g_bCpuListOpen = 1; }
+void CMonitorDlg::OnDropdownSysLimit() { g_state.g_bSysListOpen = 1; }
 
 void CMonitorDlg::OnSelendokCpuLimit() {
-    g_bCpuListOpen = 0;
+    g_state.g_bCpuListOpen = 0;
     const int index = m_cboCpuLimit.GetCurSel();
     if (index != CB_ERR) m_cboCpuLimit.GetLBText(index, m_strCpuLimit);
 }
 
 void CMonitorDlg::OnSelendokSysLimit() {
-    g_bSysListOpen = 0;
+    g_state.g_bSysListOpen = 0;
     const int index = m_cboSysLimit.GetCurSel();
     if (index != CB_ERR) m_cboSysLimit.GetLBText(index, m_strSysLimit);
 }

@@ -30,7 +30,7 @@ struct Way {
 class ProgramEnds : public ::testing::TestWithParam<Way> {};
 
 TEST_P(ProgramEnds, WhenTheMonitorWindowCloses) {
-    ResetMonitoringState();
+    g_state = {};
     platform::board::SimulatedBoard board;
     board.SetSleeps(false);
     ScopedPorts ports(board);
@@ -62,7 +62,7 @@ TEST(Program, TitleIsTheExecutableName) {
     char* argv[] = {name, nullptr};
     FakePorts ports;  // no host: the window opens and is closed at once
     ScopedPorts scoped(ports);
-    ResetMonitoringState();
+    g_state = {};
     platform::framework::SetResourceModule(KelvaneResources());
     CloseWhenShown(kCaption, [](QWidget* w) { w->close(); });
     AfxWinMain(1, argv);
@@ -75,7 +75,7 @@ TEST(Program, TitleIsTheExecutableName) {
 TEST(Program, EndsQuietlyWhenTheWindowCannotBeCreated) {
     FakePorts ports;
     ScopedPorts scoped(ports);
-    ResetMonitoringState();
+    g_state = {};
     static const platform::framework::ResourceModule nothing{};
     platform::framework::SetResourceModule(nothing);
     char name[] = "kelvane";

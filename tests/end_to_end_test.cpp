@@ -23,7 +23,7 @@
 namespace {
 
 TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
-    ResetMonitoringState();
+    g_state = {};
     platform::board::SimulatedBoard board;
     board.SetLm78Temperature(60);  // above the default system limit of 55
     board.SetLm75Present(false);

@@ -257,7 +257,7 @@ TEST_F(BoardPanelTest, BusViewShowsTheLatestTransactionsFirst) {
 TEST_F(BoardPanelTest, BusViewKeepsTheLastRowsAndCountsPortAccesses) {
     for (int i = 0; i < BoardPanel::kBusRows + 5; ++i) {
         TypeInto(*c().lm78Spin, QString::number(30 + i));
-        CMonitorDlg::SmbRead(LM78_SMB_READ_ADDR, LM78_REG_TEMP, SMB_CTL_BYTE_DATA);
+        CMonitorDlg::SmbRead({LM78_SMB_READ_ADDR, LM78_REG_TEMP, SMB_CTL_BYTE_DATA});
     }
     const QString newest = QStringLiteral("0x%1").arg(30 + BoardPanel::kBusRows + 4, 2, 16);
     ASSERT_TRUE(QTest::qWaitFor(

@@ -174,7 +174,7 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
     ASSERT_TRUE(WaitTicks(4));
     EXPECT_EQ(harness.beeps, beeps);
     EXPECT_EQ(VisibleMessageBox(), nullptr);
-    EXPECT_EQ(g_bCpuBoxUp, 0);
+    EXPECT_EQ(g_state.g_bCpuBoxUp, 0);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(SmbusTest, ByteDataReadTouchesThePortsInOrder) {
     ports.Script(SMB_STATUS, {0x00, 0x02, 0x00});
     ports.Script(SMB_DATA0, {41});
 
-    EXPECT_EQ(CMonitorDlg::SmbRead(0x5B, 0x27, SMB_CTL_BYTE_DATA), 41);
+    EXPECT_EQ(CMonitorDlg::SmbRead({0x5B, 0x27, SMB_CTL_BYTE_DATA}), 41);
 
     EXPECT_EQ(ports.Events(),
               (std::vector{Write(SMB_ADDRESS, 0x5B), Slept(10), Read(SMB_STATUS, 0x00),
@@ -131,7 +131,7 @@ TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
     ports.Script(SMB_STATUS, GetParam().statuses);
     ports.Script(SMB_DATA0, {42});
 
-    EXPECT_EQ(CMonitorDlg::SmbRead(0x99, 0, SMB_CTL_WORD_DATA), GetParam().expected);
+    EXPECT_EQ(CMonitorDlg::SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), GetParam().expected);
     EXPECT_EQ(ports.Events().back(), Read(SMB_DATA0, 42));
 }
 

@@ -51,9 +51,9 @@ TEST_P(StartupTest, SetsFlagsBoxesAndTextsByWhatAnswers) {
     Arrange(c.board);
     CMonitorDlg& dlg = harness.Open();
 
-    EXPECT_EQ(g_bInitDone, 1);
-    EXPECT_EQ(g_bLM78Found, c.outcome.lm78Found);
-    EXPECT_EQ(g_bLM75Found, c.outcome.lm75Found);
+    EXPECT_EQ(g_state.g_bInitDone, 1);
+    EXPECT_EQ(g_state.g_bLM78Found, c.outcome.lm78Found);
+    EXPECT_EQ(g_state.g_bLM75Found, c.outcome.lm75Found);
     EXPECT_EQ(harness.Check(IDC_LM78_ISA), c.outcome.isa);
     EXPECT_EQ(harness.Check(IDC_LM78_SMB), c.outcome.smb78);
     EXPECT_EQ(harness.Check(IDC_LM75_SMB), c.outcome.smb75);

@@ -89,11 +89,11 @@ TEST_F(WindowTest, ChoosingFromAListSetsTheLimitAndResumesRefreshes) {
     auto* list = Widget<QComboBox>(IDC_SYS_LIMIT);
 
     list->showPopup();
-    EXPECT_EQ(g_bSysListOpen, 1);
+    EXPECT_EQ(g_state.g_bSysListOpen, 1);
     ChoosePopupItem(*list, "70");
 
     EXPECT_EQ(dlg.m_strSysLimit, "70");
-    EXPECT_EQ(g_bSysListOpen, 0);
+    EXPECT_EQ(g_state.g_bSysListOpen, 0);
 }
 
 TEST_F(WindowTest, ListDismissedWithEscapeStaysOpenForThePoll) {
@@ -106,7 +106,7 @@ TEST_F(WindowTest, ListDismissedWithEscapeStaysOpenForThePoll) {
     QTest::keyClick(list->view(), Qt::Key_Escape);
     EXPECT_FALSE(list->view()->isVisible());
 
-    EXPECT_EQ(g_bSysListOpen, 1);
+    EXPECT_EQ(g_state.g_bSysListOpen, 1);
     EXPECT_EQ(dlg.m_strSysLimit, "55");
     // The display stands still until a choice is made from that list.
     board.SetLm78Temperature(44);

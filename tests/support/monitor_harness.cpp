@@ -9,7 +9,7 @@ namespace kelvane::testing {
 
 MonitorHarness::MonitorHarness(platform::PortBackend& ports)
     : previous_(platform::CurrentPortBackend()) {
-    ResetMonitoringState();
+    g_state = {};
     platform::UsePortBackend(ports);
     platform::framework::SetResourceModule(KelvaneResources());
     platform::framework::SetBeepHandler([this](UINT) { ++beeps; });
