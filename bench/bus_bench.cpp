@@ -7,6 +7,7 @@
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
 #include "platform/board/simulated_board.h"
+#include "platform/ports/ports.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ struct QuietBoard {
     QuietBoard() {
         board.SetSleeps(false);
         board.SetLm75Temperature(45);
-        platform::UsePortBackend(board);
     }
     platform::board::SimulatedBoard board;
+    platform::ScopedPorts ports{board};
 };
 
 // A word-data LM75 read through the simulated board, sleeps left out: the

@@ -6,6 +6,7 @@
 #include "monitor/monitoring_state.h"
 #include "platform/board/simulated_board.h"
 #include "platform/framework/hooks.h"
+#include "platform/ports/ports.h"
 #include "res/resources.h"
 
 namespace {
@@ -16,11 +17,11 @@ struct Monitor {
         board.SetSleeps(realSleeps);
         board.SetLm78Temperature(40);
         board.SetLm75Temperature(45);
-        platform::UsePortBackend(board);
-        platform::framework::SetResourceModule(KelvaneResources());
         dlg.Create();
     }
     platform::board::SimulatedBoard board;
+    platform::ScopedPorts ports{board};
+    platform::framework::ScopedResourceModule resources{KelvaneResources()};
     CMonitorDlg dlg;
 };
 

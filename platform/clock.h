@@ -18,4 +18,19 @@ std::chrono::microseconds RealDuration(std::uint32_t milliseconds);
 // Blocks the calling thread for a program duration.
 void SleepFor(std::uint32_t milliseconds);
 
+// Compresses the clock for the life of the object, then puts back the
+// factor there was before.
+class ScopedTimeCompression {
+public:
+    explicit ScopedTimeCompression(std::uint32_t factor) : previous_(TimeCompression()) {
+        SetTimeCompression(factor);
+    }
+    ~ScopedTimeCompression() { SetTimeCompression(previous_); }
+    ScopedTimeCompression(const ScopedTimeCompression&) = delete;
+    ScopedTimeCompression& operator=(const ScopedTimeCompression&) = delete;
+
+private:
+    std::uint32_t previous_;
+};
+
 }  // namespace platform

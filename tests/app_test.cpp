@@ -34,7 +34,7 @@ TEST_P(ProgramEnds, WhenTheMonitorWindowCloses) {
     platform::board::SimulatedBoard board;
     board.SetSleeps(false);
     ScopedPorts ports(board);
-    platform::framework::SetResourceModule(KelvaneResources());
+    const platform::framework::ScopedResourceModule resources(KelvaneResources());
     CloseWhenShown(kCaption, GetParam().close);
 
     char name[] = "kelvane";
@@ -63,7 +63,7 @@ TEST(Program, TitleIsTheExecutableName) {
     FakePorts ports;  // no host: the window opens and is closed at once
     ScopedPorts scoped(ports);
     g_state = {};
-    platform::framework::SetResourceModule(KelvaneResources());
+    const platform::framework::ScopedResourceModule resources(KelvaneResources());
     CloseWhenShown(kCaption, [](QWidget* w) { w->close(); });
     AfxWinMain(1, argv);
     StopWatching();
@@ -76,14 +76,13 @@ TEST(Program, EndsQuietlyWhenTheWindowCannotBeCreated) {
     FakePorts ports;
     ScopedPorts scoped(ports);
     g_state = {};
-    static const platform::framework::ResourceModule nothing{};
-    platform::framework::SetResourceModule(nothing);
+    const platform::framework::ResourceModule nothing{};
+    const platform::framework::ScopedResourceModule resources(nothing);
     char name[] = "kelvane";
     char* argv[] = {name, nullptr};
     AfxWinMain(1, argv);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_TRUE(ports.Events().empty());
-    platform::framework::SetResourceModule(KelvaneResources());
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "platform/board/simulated_board.h"
 #include "platform/clock.h"
 #include "platform/framework/hooks.h"
+#include "platform/ports/ports.h"
 #include "res/resources.h"
-#include "support/fake_ports.h"
 #include "support/qt_helpers.h"
 
 namespace {
@@ -27,9 +27,9 @@ TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
     platform::board::SimulatedBoard board;
     board.SetLm78Temperature(60);  // above the default system limit of 55
     board.SetLm75Present(false);
-    kelvane::testing::ScopedPorts ports(board);
-    platform::framework::SetResourceModule(KelvaneResources());
-    platform::SetTimeCompression(100);
+    const platform::ScopedPorts ports(board);
+    const platform::framework::ScopedResourceModule resources(KelvaneResources());
+    const platform::ScopedTimeCompression clock(100);
     int beeps = 0;
     platform::framework::SetBeepHandler([&](UINT) { ++beeps; });
 
@@ -71,7 +71,6 @@ TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
     dlg.DoModal();
 
     platform::framework::SetBeepHandler(nullptr);
-    platform::SetTimeCompression(1);
     ASSERT_EQ(seen.opened, 2);
     EXPECT_EQ(seen.text, "The system is overheating!");
     EXPECT_EQ(seen.caption, QString(theApp.m_pszAppName ? theApp.m_pszAppName : ""));

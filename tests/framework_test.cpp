@@ -240,14 +240,7 @@ constexpr std::intptr_t kStuck = -99;
 
 class FrameworkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::framework::SetResourceModule(TestModule());
-        platform::SetTimeCompression(1000);  // program seconds become milliseconds
-    }
-    void TearDown() override {
-        platform::framework::SetMessageBoxHandler(nullptr);
-        platform::SetTimeCompression(1);
-    }
+    void TearDown() override { platform::framework::SetMessageBoxHandler(nullptr); }
 
     // Runs `dlg` modally with `during` done inside its loop; a loop that
     // never ends gives kStuck rather than a hung suite.
@@ -271,6 +264,8 @@ protected:
         });
     }
 
+    platform::framework::ScopedResourceModule resources{TestModule()};
+    platform::ScopedTimeCompression clock{1000};  // program seconds become milliseconds
     TestApp app{"KELVANE Test"};
     std::vector<std::string> boxTexts;
     std::vector<platform::framework::MessageBoxRequest> boxes;

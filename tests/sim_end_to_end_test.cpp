@@ -47,7 +47,6 @@ QString Celsius(double value) { return QLocale().toString(value, 'f', 1); }
 class SimEndToEnd : public ::testing::Test {
 protected:
     SimEndToEnd() {
-        platform::SetTimeCompression(1000);  // a 3 s tick every 3 ms
         kelvane::sim::SetUpDefaultBoard(board);
         // Every tick reads the LM78 once, so the reads of the sensor it
         // follows count the monitor's ticks.
@@ -58,7 +57,6 @@ protected:
     ~SimEndToEnd() override {
         panel.reset();
         app.m_pMainWnd = nullptr;
-        platform::SetTimeCompression(1);
     }
 
     int Ticks() const { return sensors.Reads(systin); }
@@ -72,6 +70,7 @@ protected:
     }
     QWidget* MonitorWidget() { return platform::framework::WidgetOf(harness.dlg().GetSafeHwnd()); }
 
+    platform::ScopedTimeCompression clock{1000};  // a 3 s tick every 3 ms
     CWinApp app{"KELVANE"};  // so that the monitor is the main window, as in kelvane-sim
     platform::board::SimulatedBoard board;
     kelvane::sim::FakeHostSensors sensors;

@@ -126,10 +126,9 @@ TEST(Startup, RunsOnceAndShowsItsTextsOnlyFromTheFirstRefresh) {
 TEST(Startup, StartsThePollTimer) {
     FakePorts ports;
     MonitorHarness harness{ports};
-    platform::SetTimeCompression(1000);
+    const platform::ScopedTimeCompression clock(1000);
     CMonitorDlg& dlg = harness.Open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.m_ctlActivity.GetPos() >= 3; }, 5000));
-    platform::SetTimeCompression(1);
 }
 
 }  // namespace

@@ -156,14 +156,13 @@ TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {
 TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {
     const auto& full = KelvaneResources();
     const platform::framework::ResourceModule noStrings{full.dialogs, {}, full.icons, full.version};
-    platform::framework::SetResourceModule(noStrings);
+    const platform::framework::ScopedResourceModule resources(noStrings);
     CMonitorDlg& dlg = harness.Open();
     CMenu* menu = dlg.GetSystemMenu(FALSE);
     for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
         EXPECT_NE(menu->GetMenuItemID(i), UINT(IDM_ABOUTBOX));
         EXPECT_EQ(menu->GetMenuState(i) & MF_SEPARATOR, 0u) << "item " << i;
     }
-    platform::framework::SetResourceModule(full);
 }
 
 TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
@@ -184,7 +183,7 @@ TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
 
 // While the About box is up the monitor takes no input, yet keeps polling.
 TEST_F(WindowTest, ReadingsKeepUpdatingUnderTheAboutBoxAndEachWayBackReturns) {
-    platform::SetTimeCompression(1000);
+    const platform::ScopedTimeCompression clock(1000);
     CMonitorDlg& dlg = harness.Open();
     const std::function<void(QWidget*)> ways[] = {
         [](QWidget* about) { QTest::mouseClick(FindButton(about, "OK"), Qt::LeftButton); },
@@ -209,7 +208,6 @@ TEST_F(WindowTest, ReadingsKeepUpdatingUnderTheAboutBoxAndEachWayBackReturns) {
         StopWatching();
         EXPECT_NE(dlg.m_hWnd, nullptr);
     }
-    platform::SetTimeCompression(1);
 }
 
 // Minimised, the window shows only its icon, centred; the sum is done in

@@ -79,9 +79,24 @@ struct ResourceModule {
     const VersionResource* version;
 };
 
-// The module must live as long as the program.
+// The module must stay alive while it is in use (a program's: all its run).
 void SetResourceModule(const ResourceModule& module);
 const ResourceModule& CurrentResourceModule();
+
+// Uses a module for the life of the object, then the one before.
+class ScopedResourceModule {
+public:
+    explicit ScopedResourceModule(const ResourceModule& module)
+        : previous_(CurrentResourceModule()) {
+        SetResourceModule(module);
+    }
+    ~ScopedResourceModule() { SetResourceModule(previous_); }
+    ScopedResourceModule(const ScopedResourceModule&) = delete;
+    ScopedResourceModule& operator=(const ScopedResourceModule&) = delete;
+
+private:
+    const ResourceModule& previous_;
+};
 
 const DialogResource* FindDialog(UINT id);
 const char* FindString(UINT id);  // nullptr when absent

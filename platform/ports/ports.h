@@ -20,6 +20,20 @@ public:
 void UsePortBackend(PortBackend& backend);
 PortBackend& CurrentPortBackend();
 
+// Uses a backend for the life of the object, then the one before.
+class ScopedPorts {
+public:
+    explicit ScopedPorts(PortBackend& backend) : previous_(CurrentPortBackend()) {
+        UsePortBackend(backend);
+    }
+    ~ScopedPorts() { UsePortBackend(previous_); }
+    ScopedPorts(const ScopedPorts&) = delete;
+    ScopedPorts& operator=(const ScopedPorts&) = delete;
+
+private:
+    PortBackend& previous_;
+};
+
 }  // namespace platform
 
 std::uint8_t ReadPortByte(std::uint16_t port);

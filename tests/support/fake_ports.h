@@ -47,19 +47,6 @@ private:
     std::vector<PortEvent> events_;
 };
 
-// Installs a backend for the life of the object.
-class ScopedPorts {
-public:
-    explicit ScopedPorts(platform::PortBackend& backend)
-        : previous_(platform::CurrentPortBackend()) {
-        platform::UsePortBackend(backend);
-    }
-    ~ScopedPorts() { platform::UsePortBackend(previous_); }
-    ScopedPorts(const ScopedPorts&) = delete;
-    ScopedPorts& operator=(const ScopedPorts&) = delete;
-
-private:
-    platform::PortBackend& previous_;
-};
+using platform::ScopedPorts;
 
 }  // namespace kelvane::testing

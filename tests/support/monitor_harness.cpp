@@ -8,10 +8,8 @@
 namespace kelvane::testing {
 
 MonitorHarness::MonitorHarness(platform::PortBackend& ports)
-    : previous_(platform::CurrentPortBackend()) {
+    : ports_(ports), resources_(KelvaneResources()) {
     g_state = {};
-    platform::UsePortBackend(ports);
-    platform::framework::SetResourceModule(KelvaneResources());
     platform::framework::SetBeepHandler([this](UINT) { ++beeps; });
     platform::framework::SetMessageBoxHandler(
         [this](const platform::framework::MessageBoxRequest& box) {
@@ -25,7 +23,6 @@ MonitorHarness::~MonitorHarness() {
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = nullptr;
     platform::framework::SetBeepHandler(nullptr);
     platform::framework::SetMessageBoxHandler(nullptr);
-    platform::UsePortBackend(previous_);
 }
 
 CMonitorDlg& MonitorHarness::Open() {

@@ -10,6 +10,7 @@
 
 #include "monitor/monitor_dlg.h"
 #include "platform/framework/hooks.h"
+#include "platform/framework/resources.h"
 #include "platform/ports/ports.h"
 
 namespace kelvane::testing {
@@ -37,7 +38,8 @@ public:
     int beeps = 0;
 
 private:
-    platform::PortBackend& previous_;
+    platform::ScopedPorts ports_;
+    platform::framework::ScopedResourceModule resources_;
     std::unique_ptr<CMonitorDlg> dlg_;
 };
 
