@@ -2,8 +2,11 @@
 // idle host, and the read transaction. Paced by fixed sleeps, not by the
 // controller's completion.
 
+#include <algorithm>
+
 #include "monitor/monitor_dlg.h"
 #include "monitor/smbus_registers.h"
+#include "platform/clock.h"
 #include "platform/ports/ports.h"
 
 namespace {
@@ -39,8 +42,11 @@ bool CMonitorDlg::SmbWaitIdle() {
 }
 
 void CMonitorDlg::SmbSpinDelay() {
+    // Tests compress the spin with the clock; at real time it is the full count.
+    const std::uint32_t loops =
+        std::max<std::uint32_t>(SMB_SPIN_LOOPS / platform::TimeCompression(), 1);
     // Each pass is a volatile read and write, which the compiler must keep.
-    for (std::uint32_t i = 0; i < SMB_SPIN_LOOPS; ++i) g_spinIterations = g_spinIterations + 1;
+    for (std::uint32_t i = 0; i < loops; ++i) g_spinIterations = g_spinIterations + 1;
 }
 
 CMonitorDlg::SmbOutcome CMonitorDlg::SmbTransfer(std::uint8_t control) {

@@ -8,6 +8,7 @@
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
 #include "platform/board/simulated_board.h"
+#include "platform/clock.h"
 #include "support/monitor_harness.h"
 
 namespace {
@@ -78,15 +79,23 @@ TEST_F(BoardRoundTrip, StuckErrorBitReadsAsNoAnswerUntilCleared) {
 }
 
 // Every status read shows busy, so both waits run to their bound (each pass
-// with its spin) before the read gives up.
+// with its spin) before the read gives up. The clock runs 1024 times fast,
+// so each spin is 32 iterations instead of 32,768.
 TEST_F(BoardRoundTrip, HostStuckBusyReadsAsNoAnswerAfterTheBoundedWaits) {
     board.SetLm75Temperature(30);
     Faults faults;
     faults.hostStuckBusy = true;
     board.SetFaults(faults);
+    const platform::ScopedTimeCompression clock(1024);
+    const std::uint64_t accesses = board.PortAccessCount();
     const std::uint64_t before = SmbSpinIterations();
+
     EXPECT_EQ(ReadLm75(), 0xFF);
-    EXPECT_EQ(SmbSpinIterations() - before, 2ull * SMB_WAIT_POLLS * SMB_SPIN_LOOPS);
+
+    // Each wait: 65,536 status reads, each written back; besides them the
+    // address, command, control and data 0.
+    EXPECT_EQ(board.PortAccessCount() - accesses, 2u * 65536 * 2 + 4);
+    EXPECT_EQ(SmbSpinIterations() - before, 2u * 65536 * 32);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "monitor/monitor_dlg.h"
 #include "monitor/smbus_registers.h"
+#include "platform/clock.h"
 #include "support/fake_ports.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_P(SmbWaitIdleTest, ClearsLatchedBitsAndSpinsOnlyWhileBusy) {
     EXPECT_TRUE(CMonitorDlg::SmbWaitIdle());
 
     EXPECT_EQ(ports.Events(), c.expected);
-    EXPECT_EQ(SmbSpinIterations() - spinsBefore, c.spins * SMB_SPIN_LOOPS);
+    EXPECT_EQ(SmbSpinIterations() - spinsBefore, c.spins * 32768);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,14 +63,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SmbusTest, WaitGivesUpAfterExactlyTheBoundedPasses) {
     ports.Script(SMB_STATUS, {0x02});
     EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
-    EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), SMB_WAIT_POLLS);
-    EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), SMB_WAIT_POLLS);
+    EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), 65536u);
+    EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 65536u);
 }
 
+// At real time a spin is 32,768 iterations; a compressed clock shortens it
+// the way it shortens the sleeps, never to none.
 TEST_F(SmbusTest, SpinDelayRunsEveryIteration) {
-    const std::uint64_t before = SmbSpinIterations();
-    CMonitorDlg::SmbSpinDelay();
-    EXPECT_EQ(SmbSpinIterations() - before, SMB_SPIN_LOOPS);
+    const struct {
+        std::uint32_t compression;
+        std::uint64_t iterations;
+    } cases[] = {{1, 32768}, {2, 16384}, {1000, 32}, {32768, 1}, {1000000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.compression);
+        const platform::ScopedTimeCompression clock(c.compression);
+        const std::uint64_t before = SmbSpinIterations();
+        CMonitorDlg::SmbSpinDelay();
+        EXPECT_EQ(SmbSpinIterations() - before, c.iterations);
+    }
     EXPECT_TRUE(ports.Events().empty());
 }
 
