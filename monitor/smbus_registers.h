@@ -33,7 +33,10 @@ inline constexpr std::uint8_t SMB_CTL_BYTE_DATA = SMB_CTL_START | SMB_PROT_BYTE_
 inline constexpr std::uint8_t SMB_CTL_WORD_DATA = SMB_CTL_START | SMB_PROT_WORD_DATA;
 static_assert(SMB_CTL_BYTE_DATA == 0x48 && SMB_CTL_WORD_DATA == 0x4C);
 
+// At most this many status reads in one wait for an idle host.
 inline constexpr std::uint32_t SMB_WAIT_POLLS = 65536;
+// Iterations of the spin after a busy status, at real time (a compressed
+// clock shortens it, as it shortens the sleeps).
 inline constexpr std::uint32_t SMB_SPIN_LOOPS = 32768;
 
 // The fixed sleeps that pace the bus, in milliseconds: after the probe's

@@ -1,6 +1,10 @@
-// The chip readers' choice of path, against scripted ports.
+// The chip readers' choice of path, and the port traffic of every read the
+// monitor makes, against scripted ports.
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "monitor/monitor_dlg.h"
 #include "monitor/sensor_chips.h"
@@ -12,14 +16,32 @@ namespace {
 
 using namespace kelvane::testing;
 
-class ReadLM78Test : public ::testing::Test {
+// The expected port sequences, named once; an SMBus read in three lines:
+// the address and the first wait, the command and the start, the closing
+// wait and data 0. The scripted board behind them: the host is idle at the
+// first status read and latches one completion bit during the transfer,
+// data 0 then holds 41, and the LM78's ISA data port reads 0x2A.
+// clang-format off
+const std::vector<PortEvent> kLm78SmbusSeq{
+    Write(SMB_ADDRESS, 0x5B), Slept(10), Read(SMB_STATUS, 0x00),
+    Write(SMB_COMMAND, 0x27), Slept(100), Write(SMB_CONTROL, 0x48), Slept(100),
+    Read(SMB_STATUS, 0x02), Write(SMB_STATUS, 0x02), Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 41)};
+const std::vector<PortEvent> kLm75SmbusSeq{
+    Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0x00),
+    Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C), Slept(100),
+    Read(SMB_STATUS, 0x02), Write(SMB_STATUS, 0x02), Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 41)};
+// clang-format on
+const std::vector<PortEvent> kLm78IsaSeq{Write(LM78_INDEX_PORT, 0x27), Read(LM78_DATA_PORT, 0x2A)};
+const std::vector<PortEvent> kNoTraffic{};
+
+class ChipReaders : public ::testing::Test {
 protected:
     void SetUp() override {
         harness.Open();  // no host answers: the boxes start unchecked
         ports.ClearEvents();
         ports.Script(LM78_DATA_PORT, {0x2A});
-        ports.Script(SMB_STATUS, {0x00});
-        ports.Script(SMB_DATA0, {0x33});
+        ports.Script(SMB_STATUS, {0x00, 0x02, 0x00});
+        ports.Script(SMB_DATA0, {41});
     }
     void SetBoxes(bool isa, bool smb) {
         harness.dlg().m_btnIsa.SetCheck(isa);
@@ -30,34 +52,46 @@ protected:
     MonitorHarness harness{ports};
 };
 
-TEST_F(ReadLM78Test, IsaPathIsOneIndexWriteThenOneDataRead) {
-    for (const bool smbToo : {false, true}) {
-        SCOPED_TRACE(smbToo ? "both boxes checked" : "ISA only");
-        ports.ClearEvents();
-        SetBoxes(true, smbToo);
-        EXPECT_EQ(harness.dlg().ReadLM78(LM78_REG_TEMP), 0x2A);
-        EXPECT_EQ(ports.Events(),
-                  (std::vector{Write(LM78_INDEX_PORT, 0x27), Read(LM78_DATA_PORT, 0x2A)}));
-    }
+struct SequenceCase {
+    const char* name;
+    friend void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+    bool isa, smb;  // the LM78's interface boxes
+    std::function<int(CMonitorDlg&)> read;
+    int reading;
+    const std::vector<PortEvent>& sequence;
+    std::uint32_t sleptMs;
+};
+
+class ReadSequence : public ChipReaders, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(ReadSequence, TouchesThePortsInOrder) {
+    const SequenceCase& c = GetParam();
+    SetBoxes(c.isa, c.smb);
+
+    EXPECT_EQ(c.read(harness.dlg()), c.reading);
+
+    EXPECT_EQ(ports.Events(), c.sequence);
+    EXPECT_EQ(ports.SleptMilliseconds(), c.sleptMs);
 }
 
-TEST_F(ReadLM78Test, SmbusPathIsAByteDataReadAtTheLm78) {
-    SetBoxes(false, true);
-    EXPECT_EQ(harness.dlg().ReadLM78(LM78_REG_TEMP), 0x33);
-    const auto& events = ports.Events();
-    EXPECT_EQ(events.front(), Write(SMB_ADDRESS, 0x5B));
-    EXPECT_NE(std::find(events.begin(), events.end(), Write(SMB_COMMAND, 0x27)), events.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), Write(SMB_CONTROL, 0x48)), events.end());
-    EXPECT_EQ(ports.Count(PortEvent::kWrite, LM78_INDEX_PORT), 0u);
-}
+int SmbReadLm78(CMonitorDlg&) { return CMonitorDlg::SmbRead({0x5B, 0x27, SMB_CTL_BYTE_DATA}); }
+int ReadLm78(CMonitorDlg& dlg) { return dlg.ReadLM78(LM78_REG_TEMP); }
+int ReadLm75(CMonitorDlg&) { return CMonitorDlg::ReadLM75(0, 0x98); }
 
-TEST_F(ReadLM78Test, NeitherBoxReadsNothing) {
-    SetBoxes(false, false);
-    EXPECT_EQ(harness.dlg().ReadLM78(LM78_REG_TEMP), 0);
-    EXPECT_TRUE(ports.Events().empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ReadSequence,
+    ::testing::Values(
+        SequenceCase{"ByteDataSmbRead", false, false, SmbReadLm78, 41, kLm78SmbusSeq, 210},
+        SequenceCase{"Lm78OverTheSmbus", false, true, ReadLm78, 41, kLm78SmbusSeq, 210},
+        SequenceCase{"Lm78OverIsa", true, false, ReadLm78, 0x2A, kLm78IsaSeq, 0},
+        // "ISA" is asked first.
+        SequenceCase{"Lm78OverIsaWithBothChecked", true, true, ReadLm78, 0x2A, kLm78IsaSeq, 0},
+        SequenceCase{"Lm78WithNeitherBoxReadsNothing", false, false, ReadLm78, 0, kNoTraffic, 0},
+        // Word data at the read address; data 0 only, offset 6 never read.
+        SequenceCase{"Lm75WordData", false, false, ReadLm75, 41, kLm75SmbusSeq, 210}),
+    [](const auto& info) { return info.param.name; });
 
-TEST_F(ReadLM78Test, BoxesAreAskedAtEveryRead) {
+TEST_F(ChipReaders, BoxesAreAskedAtEveryRead) {
     SetBoxes(true, false);
     harness.dlg().ReadLM78(LM78_REG_TEMP);
     SetBoxes(false, true);

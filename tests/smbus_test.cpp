@@ -12,6 +12,7 @@
 namespace {
 
 using namespace kelvane::testing;
+using Outcome = CMonitorDlg::SmbOutcome;
 
 class SmbusTest : public ::testing::Test {
 protected:
@@ -94,33 +95,6 @@ TEST_F(SmbusTest, ProbeAnswersUnlessStatusReadsAllOnes) {
     }
 }
 
-TEST_F(SmbusTest, ByteDataReadTouchesThePortsInOrder) {
-    ports.Script(SMB_STATUS, {0x00, 0x02, 0x00});
-    ports.Script(SMB_DATA0, {41});
-
-    EXPECT_EQ(CMonitorDlg::SmbRead({0x5B, 0x27, SMB_CTL_BYTE_DATA}), 41);
-
-    EXPECT_EQ(ports.Events(),
-              (std::vector{Write(SMB_ADDRESS, 0x5B), Slept(10), Read(SMB_STATUS, 0x00),
-                           Write(SMB_COMMAND, 0x27), Slept(100), Write(SMB_CONTROL, 0x48),
-                           Slept(100), Read(SMB_STATUS, 0x02), Write(SMB_STATUS, 0x02),
-                           Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 41)}));
-    EXPECT_EQ(ports.SleptMilliseconds(), 210u);
-}
-
-TEST_F(SmbusTest, Lm75ReadIsWordDataAtTheReadAddressAndUsesDataZeroOnly) {
-    ports.Script(SMB_STATUS, {0x00});
-    ports.Script(SMB_DATA0, {25});
-
-    EXPECT_EQ(CMonitorDlg::ReadLM75(0, 0x98), 25);
-
-    EXPECT_EQ(ports.Events(),
-              (std::vector{Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0x00),
-                           Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C),
-                           Slept(100), Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 25)}));
-    EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_BASE + 6), 0u);
-}
-
 TEST_F(SmbusTest, Lm75ReadAddressStaysWithinTheByte) {
     ports.Script(SMB_STATUS, {0x00});
     CMonitorDlg::ReadLM75(0, 0xFF);
@@ -132,6 +106,7 @@ struct FailureCase {
     friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
     std::vector<std::uint8_t> statuses;  // first wait, then the closing wait
     int expected;
+    Outcome outcome;
 };
 
 class SmbReadOutcomeTest : public SmbusTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -146,15 +121,29 @@ TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
     EXPECT_EQ(ports.Events().back(), Read(SMB_DATA0, 42));
 }
 
+// One step down: after the wait before the command, the transfer on its
+// own tells how it ended.
+TEST_P(SmbReadOutcomeTest, TransferTellsHowItEnded) {
+    ports.Script(SMB_STATUS, GetParam().statuses);
+    CMonitorDlg::SmbWaitIdle();
+    ports.ClearEvents();
+
+    EXPECT_EQ(CMonitorDlg::SmbTransfer(SMB_CTL_WORD_DATA), GetParam().outcome);
+    EXPECT_EQ(ports.Events().at(0), Write(SMB_CONTROL, 0x4C));
+    EXPECT_EQ(ports.Events().at(1), Slept(100));
+    EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_DATA0), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, SmbReadOutcomeTest,
-    ::testing::Values(FailureCase{"Completed", {0x00, 0x02, 0x00}, 42},
-                      FailureCase{"EarlierErrorDoesNotCount", {0x04, 0x00, 0x02, 0x00}, 42},
-                      FailureCase{"NoAcknowledge", {0x00, 0x04, 0x00}, 0xFF},
-                      FailureCase{"BusCollision", {0x00, 0x0A, 0x00}, 0xFF},
-                      FailureCase{"Killed", {0x00, 0x12, 0x00}, 0xFF},
-                      FailureCase{"BusyThenNoAcknowledge", {0x00, 0x01, 0x04, 0x00}, 0xFF},
-                      FailureCase{"NeverIdle", {0x00, 0x02}, 0xFF}),
+    ::testing::Values(
+        FailureCase{"Completed", {0x00, 0x02, 0x00}, 42, Outcome::Done},
+        FailureCase{"EarlierErrorDoesNotCount", {0x04, 0x00, 0x02, 0x00}, 42, Outcome::Done},
+        FailureCase{"NoAcknowledge", {0x00, 0x04, 0x00}, 0xFF, Outcome::Failed},
+        FailureCase{"BusCollision", {0x00, 0x0A, 0x00}, 0xFF, Outcome::Failed},
+        FailureCase{"Killed", {0x00, 0x12, 0x00}, 0xFF, Outcome::Failed},
+        FailureCase{"BusyThenNoAcknowledge", {0x00, 0x01, 0x04, 0x00}, 0xFF, Outcome::Failed},
+        FailureCase{"NeverIdle", {0x00, 0x02}, 0xFF, Outcome::NeverIdle}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

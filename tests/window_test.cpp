@@ -17,6 +17,7 @@
 #include "monitor/monitoring_state.h"
 #include "platform/board/simulated_board.h"
 #include "platform/clock.h"
+#include "platform/framework/icon.h"
 #include "platform/framework/qt_bridge.h"
 #include "res/resources.h"
 #include "support/monitor_harness.h"
@@ -236,10 +237,22 @@ TEST_F(WindowTest, MinimisedWindowDrawsItsIconCentred) {
     }
 }
 
-TEST_F(WindowTest, DragIconIsTheProgramIcon) {
+// The icon the window system shows for the window (title bar, task list)
+// and the one a drag of the minimised window carries are the program's own.
+TEST_F(WindowTest, WindowAndItsDragShowTheProgramIcon) {
     CMonitorDlg& dlg = harness.Open();
-    EXPECT_NE(dlg.m_hIcon, nullptr);
-    EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(dlg.m_hIcon));
+    const auto pixels = [](const QImage& image) {
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage program = pixels(IcoImage(KelvaneResources().icons[0].icoFile, QSize(32, 32)));
+    ASSERT_FALSE(program.isNull());
+
+    EXPECT_EQ(pixels(Window()->windowIcon().pixmap(QSize(32, 32)).toImage()), program);
+
+    Window()->setWindowState(Qt::WindowMinimized);
+    const auto dragged = reinterpret_cast<HICON>(dlg.SendMessage(WM_QUERYDRAGICON));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(pixels(dragged->Pixmap(32).toImage()), program);
 }
 
 TEST_F(WindowTest, F1WithoutAHelpFileSaysSo) {
