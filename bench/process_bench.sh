@@ -18,23 +18,26 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 measure() {  # program path
-  local name log start shown
+  local name log pidfile start shown
   name=$(basename "$1")
   log=$(mktemp)
+  pidfile=$(mktemp)
   start=$(date +%s%N)
-  /usr/bin/time -f "%M %e" -o "$log" "$1" 2>/dev/null &
+  # The shell writes its PID and becomes the program, so that PID is the
+  # program's: it alone is stopped, whatever else runs on the machine.
+  /usr/bin/time -f "%M %e" -o "$log" sh -c 'echo $$ >"$1"; exec "$2"' sh "$pidfile" "$1" 2>/dev/null &
   local timer=$!
   xdotool search --sync --onlyvisible --name "Quillon Technology" >/dev/null
   shown=$(date +%s%N)
   sleep 10  # three polls
-  pkill -TERM -f "^$1\$"
+  kill -TERM "$(cat "$pidfile")"
   wait "$timer" || true
   rss=$(tail -n 1 "$log" | cut -d' ' -f1)  # a first line may say it was terminated
   strip -o "$log.stripped" "$1"
   printf "%-12s start to window %5d ms   peak RSS %6.1f MiB   binary %5d KiB (stripped %5d KiB)\n" \
     "$name" $(((shown - start) / 1000000)) "$(echo "$rss / 1024" | bc -l)" \
     $(($(stat -c %s "$1") / 1024)) $(($(stat -c %s "$log.stripped") / 1024))
-  rm -f "$log" "$log.stripped"
+  rm -f "$log" "$log.stripped" "$pidfile"
 }
 measure "$build/app/kelvane"
 measure "$build/sim/kelvane-sim"
