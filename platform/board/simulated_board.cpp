@@ -2,7 +2,7 @@
 
 #include "platform/board/lm75.h"
 #include "platform/board/lm78.h"
-#include "platform/board/smbus_host.h"
+#include "platform/board/piix4_host.h"
 #include "platform/clock.h"
 
 namespace platform::board {
@@ -20,7 +20,7 @@ std::uint8_t HostOffset(std::uint16_t port) { return static_cast<std::uint8_t>(p
 struct SimulatedBoard::State {
     Lm78 lm78;
     Lm75 lm75;
-    SmbusHost host{{&lm78, &lm75}};
+    Piix4Host host{{&lm78, &lm75}};
     bool hostPresent = true;
     bool sleepForReal = true;
     Faults faults;

@@ -21,7 +21,7 @@
 
 namespace platform::board {
 
-class SmbusHost {
+class Piix4Host {
 public:
     static constexpr std::uint8_t kStatusOffset = 0;
     static constexpr std::uint8_t kControlOffset = 2;
@@ -32,7 +32,7 @@ public:
     static constexpr std::size_t kLogLength = 64;
 
     // The devices must outlive the host.
-    explicit SmbusHost(std::vector<SmbusDevice*> devices);
+    explicit Piix4Host(std::vector<SmbusDevice*> devices);
 
     std::uint8_t Read(std::uint8_t offset);
     void Write(std::uint8_t offset, std::uint8_t value);

@@ -1,4 +1,4 @@
-#include "platform/board/smbus_host.h"
+#include "platform/board/piix4_host.h"
 
 #include <initializer_list>
 
@@ -26,9 +26,9 @@ Protocol DecodeProtocol(std::uint8_t control) {
 }
 }  // namespace
 
-SmbusHost::SmbusHost(std::vector<SmbusDevice*> devices) : devices_(std::move(devices)) {}
+Piix4Host::Piix4Host(std::vector<SmbusDevice*> devices) : devices_(std::move(devices)) {}
 
-std::uint8_t SmbusHost::Read(std::uint8_t offset) {
+std::uint8_t Piix4Host::Read(std::uint8_t offset) {
     switch (offset) {
         case kStatusOffset:
             return ReadStatus();
@@ -47,7 +47,7 @@ std::uint8_t SmbusHost::Read(std::uint8_t offset) {
     }
 }
 
-void SmbusHost::Write(std::uint8_t offset, std::uint8_t value) {
+void Piix4Host::Write(std::uint8_t offset, std::uint8_t value) {
     switch (offset) {
         case kStatusOffset:
             status_ &= ~(value & kLatchedMask);
@@ -72,11 +72,11 @@ void SmbusHost::Write(std::uint8_t offset, std::uint8_t value) {
     }
 }
 
-std::uint8_t SmbusHost::LatchedBits() const {
+std::uint8_t Piix4Host::LatchedBits() const {
     return static_cast<std::uint8_t>(status_ | (errorBitStuck_ ? kBusError : 0));
 }
 
-std::uint8_t SmbusHost::ReadStatus() {
+std::uint8_t Piix4Host::ReadStatus() {
     // The busy period is measured in status reads because that is how a
     // driver waits for it; a wedged host never counts down.
     if (pending_ && !stuckBusy_) {
@@ -90,7 +90,7 @@ std::uint8_t SmbusHost::ReadStatus() {
     return static_cast<std::uint8_t>(LatchedBits() | (busy ? kHostBusy : 0));
 }
 
-void SmbusHost::WriteControl(std::uint8_t value) {
+void Piix4Host::WriteControl(std::uint8_t value) {
     control_ = value;
     if (value & kKill) {
         // Kill ends a transfer in progress as failed; while the bit stays
@@ -107,7 +107,7 @@ void SmbusHost::WriteControl(std::uint8_t value) {
     Start();
 }
 
-void SmbusHost::Start() {
+void Piix4Host::Start() {
     Transaction transaction;
     transaction.address = address_;
     transaction.command = command_;
@@ -140,7 +140,7 @@ void SmbusHost::Start() {
     Record(transaction);
 }
 
-void SmbusHost::RunProtocol(Protocol protocol, bool read, const std::vector<SmbusDevice*>& devices,
+void Piix4Host::RunProtocol(Protocol protocol, bool read, const std::vector<SmbusDevice*>& devices,
                             Pending& result) {
     // Several devices at one address all see the transfer; on a read the
     // open-drain bus gives the AND of what they drive.
@@ -205,20 +205,20 @@ void SmbusHost::RunProtocol(Protocol protocol, bool read, const std::vector<Smbu
     }
 }
 
-void SmbusHost::Complete() {
+void Piix4Host::Complete() {
     if (pending_->data0) data0_ = *pending_->data0;
     if (pending_->data1) data1_ = *pending_->data1;
     status_ |= pending_->status;
     pending_.reset();
 }
 
-void SmbusHost::Record(const Transaction& transaction) {
+void Piix4Host::Record(const Transaction& transaction) {
     log_.push_back(transaction);
     if (log_.size() > kLogLength) log_.erase(log_.begin());
     if (listener_) listener_(transaction);
 }
 
-std::uint8_t SmbusHost::JunkByte() {
+std::uint8_t Piix4Host::JunkByte() {
     // xorshift32; never the real byte and never the same junk twice running,
     // so a reader that retries sees it change.
     std::uint8_t junk;
