@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/board/simulated_board.h"
 #include "platform/board/smbus_device.h"
+#include "platform/board/smbus_transfer.h"
 
 namespace platform::board {
 
