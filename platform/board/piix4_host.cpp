@@ -1,7 +1,5 @@
 #include "platform/board/piix4_host.h"
 
-#include <initializer_list>
-
 namespace platform::board {
 namespace {
 constexpr std::uint8_t kLatchedMask = kInterrupt | kDeviceError | kBusError | kFailed;
@@ -24,9 +22,23 @@ Protocol DecodeProtocol(std::uint8_t control) {
             return Protocol::kUnknown;
     }
 }
+
+std::uint8_t StatusBit(TransferResult result) {
+    switch (result) {
+        case TransferResult::kDone:
+            return kInterrupt;
+        case TransferResult::kNoAcknowledge:
+            return kDeviceError;
+        case TransferResult::kCollision:
+            return kBusError;
+        case TransferResult::kFailed:
+            return kFailed;
+    }
+    return kFailed;
+}
 }  // namespace
 
-Piix4Host::Piix4Host(std::vector<SmbusDevice*> devices) : devices_(std::move(devices)) {}
+Piix4Host::Piix4Host(TransferBus& bus) : bus_(bus) {}
 
 std::uint8_t Piix4Host::Read(std::uint8_t offset) {
     switch (offset) {
@@ -113,24 +125,27 @@ void Piix4Host::Start() {
     transaction.command = command_;
     transaction.protocol = DecodeProtocol(control_);
 
-    std::vector<SmbusDevice*> answering;
+    // A protocol the host does not know ends as a device error, like an
+    // unclaimed address, without reaching the bus.
+    TransferOutcome outcome;
     if (transaction.protocol != Protocol::kUnknown) {
-        for (SmbusDevice* device : devices_) {
-            if (device->Acknowledges(address_ >> 1)) answering.push_back(device);
-        }
+        outcome = bus_.Run({.address = static_cast<std::uint8_t>(address_ >> 1),
+                            .read = (address_ & 0x01) != 0,
+                            .protocol = transaction.protocol,
+                            .command = command_,
+                            .data0 = data0_,
+                            .data1 = data1_});
     }
 
     Pending result;
     result.busyReadsLeft = busyReads_;
-    if (answering.empty()) {
-        // An unclaimed address and a protocol the host does not know both
-        // end as a device error, with nothing else latched.
-        result.status = kDeviceError;
-    } else {
-        transaction.acknowledged = true;
-        RunProtocol(transaction.protocol, address_ & 0x01, answering, result);
-        result.status = kInterrupt;
+    result.status = StatusBit(outcome.result);
+    // Only a completed transfer changes the data registers.
+    if (outcome.result == TransferResult::kDone) {
+        result.data0 = outcome.data0;
+        result.data1 = outcome.data1;
     }
+    transaction.acknowledged = outcome.result != TransferResult::kNoAcknowledge;
     transaction.data0 = result.data0.value_or(data0_);
     transaction.data1 = result.data1.value_or(data1_);
     transaction.statusLatched = result.status;
@@ -138,71 +153,6 @@ void Piix4Host::Start() {
     pending_ = result;
     if (busyReads_ == 0) Complete();
     Record(transaction);
-}
-
-void Piix4Host::RunProtocol(Protocol protocol, bool read, const std::vector<SmbusDevice*>& devices,
-                            Pending& result) {
-    // Several devices at one address all see the transfer; on a read the
-    // open-drain bus gives the AND of what they drive.
-    const auto writePhase = [&](std::initializer_list<std::uint8_t> bytes) {
-        for (SmbusDevice* device : devices) {
-            device->BeginWrite();
-            for (std::uint8_t byte : bytes) device->WriteByte(byte);
-        }
-    };
-    const auto beginRead = [&] {
-        for (SmbusDevice* device : devices) device->BeginRead();
-    };
-    const auto readByte = [&] {
-        std::uint8_t value = 0xFF;
-        for (SmbusDevice* device : devices) value &= device->ReadByte();
-        return value;
-    };
-
-    switch (protocol) {
-        case Protocol::kQuick:
-            break;  // the address and its read/write bit are the whole message
-        case Protocol::kByte:
-            if (read) {
-                beginRead();
-                result.data0 = readByte();
-            } else {
-                writePhase({command_});  // send byte sends the command register
-            }
-            break;
-        case Protocol::kByteData:
-            if (read) {
-                writePhase({command_});
-                beginRead();
-                result.data0 = readByte();
-            } else {
-                writePhase({command_, data0_});
-            }
-            break;
-        case Protocol::kWordData:
-            if (read) {
-                writePhase({command_});
-                beginRead();
-                result.data0 = readByte();
-                result.data1 = readByte();
-            } else {
-                writePhase({command_, data0_, data1_});
-            }
-            break;
-        case Protocol::kBlock:
-            // Only the command and byte-count phases: neither chip here
-            // does block transfers, and there is no block buffer.
-            if (read) {
-                writePhase({command_});
-                beginRead();
-                result.data0 = readByte();
-            } else {
-                writePhase({command_, data0_});
-            }
-            break;
-        case Protocol::kUnknown:
-            break;
-    }
 }
 
 void Piix4Host::Complete() {
