@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iomanip>
 #include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +48,23 @@ constexpr std::uint8_t kNobodyRead = 0xA1;
 
 constexpr std::uint8_t kLm78Temperature = 0x27;
 constexpr std::uint8_t kLm78SerialAddress = 0x48;
+
+// A test name from a temperature: 25.5 -> "25_5C", -0.5 -> "Minus0_5C".
+std::string CelsiusName(double celsius) {
+    std::ostringstream text;
+    text << (celsius < 0 ? "Minus" : "") << std::abs(celsius) << 'C';
+    std::string name = text.str();
+    for (char& c : name) {
+        if (c == '.') c = '_';
+    }
+    return name;
+}
+
+std::string Hex(std::uint8_t byte) {
+    std::ostringstream text;
+    text << "0x" << std::hex << std::uppercase << std::setw(2) << std::setfill('0') << int{byte};
+    return text.str();
+}
 
 class BoardTest : public ::testing::Test {
 protected:
@@ -90,6 +112,10 @@ struct Lm75Case {
     std::uint8_t lsb;
 };
 
+void PrintTo(const Lm75Case& c, std::ostream* out) {
+    *out << c.set << " C, held as " << c.held << " C: " << Hex(c.msb) << ' ' << Hex(c.lsb);
+}
+
 class Lm75Temperature : public BoardTest, public ::testing::WithParamInterface<Lm75Case> {};
 
 TEST_P(Lm75Temperature, WordReadSendsMsbFirstAndByteReadSendsMsb) {
@@ -117,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Lm75Case{125.0, 125.0, 125, 0x00}, Lm75Case{-55.0, -55.0, 0xC9, 0x00},
                       Lm75Case{25.9, 25.5, 25, 0x80},    // floor
                       Lm75Case{-0.2, -0.5, 0xFF, 0x80},  // floor
-                      Lm75Case{130.0, 125.0, 125, 0x00}, Lm75Case{-60.0, -55.0, 0xC9, 0x00}));
+                      Lm75Case{130.0, 125.0, 125, 0x00}, Lm75Case{-60.0, -55.0, 0xC9, 0x00}),
+    [](const auto& info) { return CelsiusName(info.param.set); });
 
 TEST_F(BoardTest, Lm75PowerOnRegisters) {
     struct {
@@ -154,6 +181,8 @@ struct Lm78Case {
     std::uint8_t reads;
 };
 
+void PrintTo(const Lm78Case& c, std::ostream* out) { *out << c.set << " C: " << Hex(c.reads); }
+
 class Lm78Temperature : public BoardTest, public ::testing::WithParamInterface<Lm78Case> {};
 
 TEST_P(Lm78Temperature, SameByteOverIsaAndSmbus) {
@@ -168,7 +197,8 @@ TEST_P(Lm78Temperature, SameByteOverIsaAndSmbus) {
 INSTANTIATE_TEST_SUITE_P(Values, Lm78Temperature,
                          ::testing::Values(Lm78Case{-3.0, 253}, Lm78Case{-2.5, 253},
                                            Lm78Case{25.9, 25}, Lm78Case{130.0, 125},
-                                           Lm78Case{-60.0, 201}));
+                                           Lm78Case{-60.0, 201}),
+                         [](const auto& info) { return CelsiusName(info.param.set); });
 
 TEST_F(BoardTest, Lm78PowerOnRegistersAndIsaIndex) {
     EXPECT_EQ(IsaRead(0x40), 0x08);
@@ -290,6 +320,8 @@ struct NackCase {
     std::uint8_t address;
 };
 
+void PrintTo(const NackCase& c, std::ostream* out) { *out << c.name << " at " << Hex(c.address); }
+
 class Nack : public BoardTest, public ::testing::WithParamInterface<NackCase> {};
 
 TEST_P(Nack, LatchesDeviceErrorOnlyAndLeavesDataAlone) {
@@ -372,7 +404,8 @@ TEST_P(BusyReads, BusyForThatManyStatusReadsThenDone) {
     EXPECT_EQ(board.RecentTransactions().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, BusyReads, ::testing::Values(0u, 1u, 3u, 10u));
+INSTANTIATE_TEST_SUITE_P(Counts, BusyReads, ::testing::Values(0u, 1u, 3u, 10u),
+                         [](const auto& info) { return std::to_string(info.param) + "Reads"; });
 
 TEST_F(BoardTest, KillEndsTransferAsFailed) {
     board.SetBusyReads(5);
