@@ -48,35 +48,42 @@ TEST_F(BoardRoundTrip, Lm78BelowZeroReadsAsTwosComplementOnBothPaths) {
     }
 }
 
-// Data 0 still holds the LM78's byte from the read before; a chip that does
-// not answer must not be reported with it.
-TEST_F(BoardRoundTrip, SilentLm75ReadsAsNoAnswerNotTheStaleByte) {
+// Each way a read of the LM75 can go unanswered. Data 0 still holds the
+// LM78's byte from the read before; the failure must not be reported with
+// it, and the LM75 reads again once the fault is gone.
+struct Lm75FailureCase {
+    const char* name;
+    void (*fail)(SimulatedBoard&);
+};
+
+void PrintTo(const Lm75FailureCase& c, std::ostream* out) { *out << c.name; }
+
+const Lm75FailureCase kLm75Failures[] = {
+    {"Lm75Absent", [](SimulatedBoard& b) { b.SetLm75Present(false); }},
+    {"Lm75StopsAnswering", [](SimulatedBoard& b) { b.SetFaults({.lm75StopsAnswering = true}); }},
+    {"ErrorBitStuck", [](SimulatedBoard& b) { b.SetFaults({.errorBitStuck = true}); }},
+};
+
+class Lm75Failure : public BoardRoundTrip, public ::testing::WithParamInterface<Lm75FailureCase> {};
+
+TEST_P(Lm75Failure, ReadsAsNoAnswerNotTheStaleByteUntilCleared) {
     board.SetLm78Temperature(40);
+    board.SetLm75Temperature(30);
     CMonitorDlg& dlg = harness.Open();
     dlg.m_btnIsa.SetCheck(BST_UNCHECKED);
     dlg.m_btnSmb78.SetCheck(BST_CHECKED);
     ASSERT_EQ(dlg.ReadLM78(LM78_REG_TEMP), 40);
 
-    for (const bool absent : {true, false}) {
-        SCOPED_TRACE(absent ? "absent" : "stops answering");
-        board.SetLm75Present(!absent);
-        Faults faults;
-        faults.lm75StopsAnswering = !absent;
-        board.SetFaults(faults);
-        EXPECT_EQ(ReadLm75(), 0xFF);
-    }
-}
-
-TEST_F(BoardRoundTrip, StuckErrorBitReadsAsNoAnswerUntilCleared) {
-    board.SetLm75Temperature(30);
-    Faults faults;
-    faults.errorBitStuck = true;
-    board.SetFaults(faults);
+    GetParam().fail(board);
     EXPECT_EQ(ReadLm75(), 0xFF);
 
+    board.SetLm75Present(true);
     board.SetFaults({});
     EXPECT_EQ(ReadLm75(), 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, Lm75Failure, ::testing::ValuesIn(kLm75Failures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every status read shows busy, so both waits run to their bound (each pass
 // with its spin) before the read gives up. The clock runs 1024 times fast,

@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iomanip>
 #include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "platform/board/piix4_host.h"
 
 namespace {
 
@@ -18,9 +25,14 @@ using platform::board::kDeviceError;
 using platform::board::kFailed;
 using platform::board::kHostBusy;
 using platform::board::kInterrupt;
+using platform::board::Piix4Host;
 using platform::board::Protocol;
 using platform::board::SimulatedBoard;
 using platform::board::Transaction;
+using platform::board::TransferBus;
+using platform::board::TransferOutcome;
+using platform::board::TransferRequest;
+using platform::board::TransferResult;
 
 constexpr std::uint16_t kStatus = 0x5F00;
 constexpr std::uint16_t kControl = 0x5F02;
@@ -31,8 +43,11 @@ constexpr std::uint16_t kData1 = 0x5F06;
 constexpr std::uint16_t kIsaIndex = 0x295;
 constexpr std::uint16_t kIsaData = 0x296;
 
+constexpr std::uint8_t kStartQuick = 0x40;     // start | protocol 000
+constexpr std::uint8_t kStartByte = 0x44;      // start | protocol 001
 constexpr std::uint8_t kStartByteData = 0x48;  // start | protocol 010
 constexpr std::uint8_t kStartWordData = 0x4C;  // start | protocol 011
+constexpr std::uint8_t kStartBlock = 0x54;     // start | protocol 101
 constexpr std::uint8_t kKill = 0x02;
 constexpr std::uint8_t kAllLatched = 0x1E;
 
@@ -43,6 +58,23 @@ constexpr std::uint8_t kNobodyRead = 0xA1;
 
 constexpr std::uint8_t kLm78Temperature = 0x27;
 constexpr std::uint8_t kLm78SerialAddress = 0x48;
+
+// A test name from a temperature: 25.5 -> "25_5C", -0.5 -> "Minus0_5C".
+std::string CelsiusName(double celsius) {
+    std::ostringstream text;
+    text << (celsius < 0 ? "Minus" : "") << std::abs(celsius) << 'C';
+    std::string name = text.str();
+    for (char& c : name) {
+        if (c == '.') c = '_';
+    }
+    return name;
+}
+
+std::string Hex(std::uint8_t byte) {
+    std::ostringstream text;
+    text << "0x" << std::hex << std::uppercase << std::setw(2) << std::setfill('0') << int{byte};
+    return text.str();
+}
 
 class BoardTest : public ::testing::Test {
 protected:
@@ -90,6 +122,10 @@ struct Lm75Case {
     std::uint8_t lsb;
 };
 
+void PrintTo(const Lm75Case& c, std::ostream* out) {
+    *out << c.set << " C, held as " << c.held << " C: " << Hex(c.msb) << ' ' << Hex(c.lsb);
+}
+
 class Lm75Temperature : public BoardTest, public ::testing::WithParamInterface<Lm75Case> {};
 
 TEST_P(Lm75Temperature, WordReadSendsMsbFirstAndByteReadSendsMsb) {
@@ -117,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Lm75Case{125.0, 125.0, 125, 0x00}, Lm75Case{-55.0, -55.0, 0xC9, 0x00},
                       Lm75Case{25.9, 25.5, 25, 0x80},    // floor
                       Lm75Case{-0.2, -0.5, 0xFF, 0x80},  // floor
-                      Lm75Case{130.0, 125.0, 125, 0x00}, Lm75Case{-60.0, -55.0, 0xC9, 0x00}));
+                      Lm75Case{130.0, 125.0, 125, 0x00}, Lm75Case{-60.0, -55.0, 0xC9, 0x00}),
+    [](const auto& info) { return CelsiusName(info.param.set); });
 
 TEST_F(BoardTest, Lm75PowerOnRegisters) {
     struct {
@@ -154,6 +191,8 @@ struct Lm78Case {
     std::uint8_t reads;
 };
 
+void PrintTo(const Lm78Case& c, std::ostream* out) { *out << c.set << " C: " << Hex(c.reads); }
+
 class Lm78Temperature : public BoardTest, public ::testing::WithParamInterface<Lm78Case> {};
 
 TEST_P(Lm78Temperature, SameByteOverIsaAndSmbus) {
@@ -168,7 +207,8 @@ TEST_P(Lm78Temperature, SameByteOverIsaAndSmbus) {
 INSTANTIATE_TEST_SUITE_P(Values, Lm78Temperature,
                          ::testing::Values(Lm78Case{-3.0, 253}, Lm78Case{-2.5, 253},
                                            Lm78Case{25.9, 25}, Lm78Case{130.0, 125},
-                                           Lm78Case{-60.0, 201}));
+                                           Lm78Case{-60.0, 201}),
+                         [](const auto& info) { return CelsiusName(info.param.set); });
 
 TEST_F(BoardTest, Lm78PowerOnRegistersAndIsaIndex) {
     EXPECT_EQ(IsaRead(0x40), 0x08);
@@ -284,11 +324,59 @@ TEST_F(BoardTest, HostRegisterReadback) {
     EXPECT_EQ(board.ReadPortByte(0x5F07), 0x00);
 }
 
+// Send byte moves the LM75's pointer and receive byte reads where it
+// points; a quick command reaches no register; a block transfer runs as far
+// as its command and count bytes.
+TEST_F(BoardTest, ByteQuickAndBlockTransfersReachTheLm75AsTheirPhasesSay) {
+    constexpr std::uint8_t kTos = 3;
+    constexpr std::uint8_t kThyst = 2;
+
+    EXPECT_EQ(Transfer(kLm75Write, kTos, kStartByte), kInterrupt);
+    SetData(0x11, 0x22);
+    EXPECT_EQ(Transfer(kLm75Read, 0, kStartByte), kInterrupt);  // sends no command
+    EXPECT_EQ(Data0(), 80);
+    EXPECT_EQ(Data1(), 0x22);
+
+    SetData(0x11, 0x22);
+    EXPECT_EQ(Transfer(kLm75Write, 0, kStartQuick), kInterrupt);
+    EXPECT_EQ(Transfer(kLm75Read, 0, kStartQuick), kInterrupt);
+    EXPECT_EQ(Data0(), 0x11);
+    EXPECT_EQ(Transfer(kLm75Read, 0, kStartByte), kInterrupt);
+    EXPECT_EQ(Data0(), 80);  // still at Tos
+
+    SetData(0x3C, 0x22);  // data 0 goes out as the count byte
+    EXPECT_EQ(Transfer(kLm75Write, kThyst, kStartBlock), kInterrupt);
+    EXPECT_EQ(Transfer(kLm75Read, kThyst, kStartWordData), kInterrupt);
+    EXPECT_EQ(Data0(), 0x3C);
+    EXPECT_EQ(Data1(), 0x00);
+    SetData(0x11, 0x22);
+    EXPECT_EQ(Transfer(kLm75Read, kTos, kStartBlock), kInterrupt);
+    EXPECT_EQ(Data0(), 80);  // the count byte
+    EXPECT_EQ(Data1(), 0x22);
+}
+
+// Moved onto the LM75's address, the LM78 takes the same command; what the
+// two drive at once reads as the AND of their bytes.
+TEST_F(BoardTest, TwoDevicesAtOneAddressBothTakeTheTransfer) {
+    board.SetLm78Temperature(60);  // 0x3C; the LM75's Tos (pointer 0x27 & 3) is 0x50
+    IsaWrite(kLm78SerialAddress, 0x4C);
+    EXPECT_EQ(Transfer(kLm75Read, kLm78Temperature, kStartByteData), kInterrupt);
+    EXPECT_EQ(Data0(), 0x10);
+
+    IsaWrite(kLm78SerialAddress, 0x2D);
+    EXPECT_EQ(Transfer(kLm75Read, 0, kStartByte), kInterrupt);
+    EXPECT_EQ(Data0(), 0x50);
+    EXPECT_EQ(Transfer(kLm78Read, 0, kStartByte), kInterrupt);
+    EXPECT_EQ(Data0(), 0x3C);
+}
+
 struct NackCase {
     const char* name;
     std::function<void(SimulatedBoard&)> setUp;
     std::uint8_t address;
 };
+
+void PrintTo(const NackCase& c, std::ostream* out) { *out << c.name << " at " << Hex(c.address); }
 
 class Nack : public BoardTest, public ::testing::WithParamInterface<NackCase> {};
 
@@ -372,7 +460,8 @@ TEST_P(BusyReads, BusyForThatManyStatusReadsThenDone) {
     EXPECT_EQ(board.RecentTransactions().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, BusyReads, ::testing::Values(0u, 1u, 3u, 10u));
+INSTANTIATE_TEST_SUITE_P(Counts, BusyReads, ::testing::Values(0u, 1u, 3u, 10u),
+                         [](const auto& info) { return std::to_string(info.param) + "Reads"; });
 
 TEST_F(BoardTest, KillEndsTransferAsFailed) {
     board.SetBusyReads(5);
@@ -507,5 +596,138 @@ TEST_F(BoardTest, TransactionLogKeepsTheLast64InOrder) {
     EXPECT_EQ(heard.back().data0, 0xFF);
     EXPECT_EQ(heard.back().data1, 0x80);
 }
+
+// --- The host in front of any bus ---------------------------------------------
+
+// Hears each transfer the host starts and answers with the outcome it is given.
+class ScriptedBus final : public TransferBus {
+public:
+    TransferOutcome Run(const TransferRequest& request) override {
+        heard.push_back(request);
+        return answer;
+    }
+
+    TransferOutcome answer{.result = TransferResult::kDone};
+    std::vector<TransferRequest> heard;
+};
+
+// The host's registers by their offsets in the PIIX4 layout.
+class HostOnScriptedBus : public ::testing::Test {
+protected:
+    void Start(std::uint8_t address, std::uint8_t command, std::uint8_t control) {
+        host.Write(4, address);
+        host.Write(3, command);
+        host.Write(2, control);
+    }
+    std::uint8_t Status() { return host.Read(0); }
+    void SetData(std::uint8_t data0, std::uint8_t data1) {
+        host.Write(5, data0);
+        host.Write(6, data1);
+    }
+    std::uint8_t Data0() { return host.Read(5); }
+    std::uint8_t Data1() { return host.Read(6); }
+
+    ScriptedBus bus;
+    Piix4Host host{bus};
+};
+
+TEST_F(HostOnScriptedBus, StartHandsTheBusWhatTheRegistersHold) {
+    const struct {
+        std::uint8_t control;
+        Protocol protocol;
+    } protocols[] = {{kStartQuick, Protocol::kQuick},
+                     {kStartByte, Protocol::kByte},
+                     {kStartByteData, Protocol::kByteData},
+                     {kStartWordData, Protocol::kWordData},
+                     {kStartBlock, Protocol::kBlock}};
+    for (const auto& p : protocols) {
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "control " << Hex(p.control) << " read " << read);
+            bus.heard.clear();
+            SetData(0x12, 0x34);
+            Start(read ? kLm75Read : kLm75Write, 0x03, p.control);
+            ASSERT_EQ(bus.heard.size(), 1u);
+            const TransferRequest& request = bus.heard.front();
+            EXPECT_EQ(request.address, 0x4C);
+            EXPECT_EQ(request.read, read);
+            EXPECT_EQ(request.protocol, p.protocol);
+            EXPECT_EQ(request.command, 0x03);
+            EXPECT_EQ(request.data0, 0x12);
+            EXPECT_EQ(request.data1, 0x34);
+            EXPECT_EQ(Status(), kInterrupt);
+            host.Write(0, kInterrupt);
+        }
+    }
+}
+
+TEST_F(HostOnScriptedBus, UnknownProtocolEndsAsDeviceErrorWithoutReachingTheBus) {
+    for (const std::uint8_t control : {0x50, 0x58, 0x5C}) {
+        SCOPED_TRACE(Hex(control));
+        Start(kLm75Read, 0x00, control);
+        EXPECT_EQ(Status(), kDeviceError);
+        EXPECT_TRUE(bus.heard.empty());
+        EXPECT_EQ(host.RecentTransactions().back().protocol, Protocol::kUnknown);
+        EXPECT_FALSE(host.RecentTransactions().back().acknowledged);
+        host.Write(0, kDeviceError);
+    }
+}
+
+struct OutcomeCase {
+    const char* name;
+    TransferOutcome outcome;
+    std::uint8_t status;  // latched once the busy period is over
+    std::uint8_t data0;   // the data registers then
+    std::uint8_t data1;
+    bool acknowledged;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+
+class BusOutcome : public HostOnScriptedBus, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(BusOutcome, ShowsInTheRegistersAfterTheBusyPeriodAndBlocksStartsUntilCleared) {
+    const OutcomeCase& c = GetParam();
+    bus.answer = c.outcome;
+    host.SetBusyReads(2);
+    SetData(0x12, 0x34);
+    Start(kLm75Read, 0x00, kStartWordData);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Status(), kHostBusy);
+        EXPECT_EQ(Data0(), 0x12);
+        EXPECT_EQ(Data1(), 0x34);
+    }
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(Data0(), c.data0);
+    EXPECT_EQ(Data1(), c.data1);
+
+    ASSERT_EQ(host.RecentTransactions().size(), 1u);
+    const Transaction& logged = host.RecentTransactions().back();
+    EXPECT_EQ(logged.statusLatched, c.status);
+    EXPECT_EQ(logged.acknowledged, c.acknowledged);
+    EXPECT_EQ(logged.data0, c.data0);
+    EXPECT_EQ(logged.data1, c.data1);
+
+    host.SetBusyReads(0);
+    Start(kLm75Read, 0x00, kStartWordData);
+    EXPECT_EQ(bus.heard.size(), 1u);
+    host.Write(0, c.status);
+    EXPECT_EQ(Status(), 0x00);
+    Start(kLm75Read, 0x00, kStartWordData);
+    EXPECT_EQ(bus.heard.size(), 2u);
+}
+
+// Data 0 and data 1 hold 0x12 0x34 when the transfer starts.
+const OutcomeCase kOutcomes[] = {
+    {"DoneWithTwoBytes", {TransferResult::kDone, 0xAB, 0xCD}, kInterrupt, 0xAB, 0xCD, true},
+    {"DoneWithOneByte", {TransferResult::kDone, 0xAB, std::nullopt}, kInterrupt, 0xAB, 0x34, true},
+    {"DoneWithNoBytes", {TransferResult::kDone}, kInterrupt, 0x12, 0x34, true},
+    {"Nack", {TransferResult::kNoAcknowledge, 0xAB, 0xCD}, kDeviceError, 0x12, 0x34, false},
+    {"Collision", {TransferResult::kCollision, 0xAB, 0xCD}, kBusError, 0x12, 0x34, true},
+    {"Failed", {TransferResult::kFailed, 0xAB, 0xCD}, kFailed, 0x12, 0x34, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, BusOutcome, ::testing::ValuesIn(kOutcomes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

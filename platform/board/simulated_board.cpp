@@ -1,8 +1,9 @@
 #include "platform/board/simulated_board.h"
 
+#include "platform/board/device_bus.h"
 #include "platform/board/lm75.h"
 #include "platform/board/lm78.h"
-#include "platform/board/smbus_host.h"
+#include "platform/board/piix4_host.h"
 #include "platform/clock.h"
 
 namespace platform::board {
@@ -20,7 +21,8 @@ std::uint8_t HostOffset(std::uint16_t port) { return static_cast<std::uint8_t>(p
 struct SimulatedBoard::State {
     Lm78 lm78;
     Lm75 lm75;
-    SmbusHost host{{&lm78, &lm75}};
+    DeviceBus bus{{&lm78, &lm75}};
+    Piix4Host host{bus};
     bool hostPresent = true;
     bool sleepForReal = true;
     Faults faults;

@@ -6,9 +6,10 @@
 // Offsets 1 (reserved) and 7 (block data; no block buffer is modelled) read
 // 0x00 and ignore writes.
 //
-// A start runs the whole transfer against the devices at once; what the
-// host shows of it (data registers, latched bits) appears when the busy
-// period, counted in status reads, is over.
+// A start hands the whole transfer to the bus behind the host at once; what
+// the host shows of it (data registers, latched bits) appears when the busy
+// period, counted in status reads, is over. Nothing here depends on what
+// that bus is.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +17,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/board/simulated_board.h"
-#include "platform/board/smbus_device.h"
+#include "platform/board/smbus_transfer.h"
 
 namespace platform::board {
 
-class SmbusHost {
+class Piix4Host {
 public:
     static constexpr std::uint8_t kStatusOffset = 0;
     static constexpr std::uint8_t kControlOffset = 2;
@@ -31,8 +31,8 @@ public:
     static constexpr std::uint8_t kData1Offset = 6;
     static constexpr std::size_t kLogLength = 64;
 
-    // The devices must outlive the host.
-    explicit SmbusHost(std::vector<SmbusDevice*> devices);
+    // The bus must outlive the host.
+    explicit Piix4Host(TransferBus& bus);
 
     std::uint8_t Read(std::uint8_t offset);
     void Write(std::uint8_t offset, std::uint8_t value);
@@ -50,7 +50,7 @@ public:
 private:
     struct Pending {
         unsigned busyReadsLeft = 0;
-        std::optional<std::uint8_t> data0;  // set only by a read
+        std::optional<std::uint8_t> data0;  // set only by a completed read
         std::optional<std::uint8_t> data1;
         std::uint8_t status = 0;
     };
@@ -59,13 +59,11 @@ private:
     void WriteControl(std::uint8_t value);
     std::uint8_t LatchedBits() const;
     void Start();
-    void RunProtocol(Protocol protocol, bool read, const std::vector<SmbusDevice*>& devices,
-                     Pending& result);
     void Complete();
     void Record(const Transaction& transaction);
     std::uint8_t JunkByte();
 
-    std::vector<SmbusDevice*> devices_;
+    TransferBus& bus_;
 
     std::uint8_t status_ = 0;
     std::uint8_t control_ = 0;

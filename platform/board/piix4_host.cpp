@@ -1,6 +1,4 @@
-#include "platform/board/smbus_host.h"
-
-#include <initializer_list>
+#include "platform/board/piix4_host.h"
 
 namespace platform::board {
 namespace {
@@ -24,11 +22,25 @@ Protocol DecodeProtocol(std::uint8_t control) {
             return Protocol::kUnknown;
     }
 }
+
+std::uint8_t StatusBit(TransferResult result) {
+    switch (result) {
+        case TransferResult::kDone:
+            return kInterrupt;
+        case TransferResult::kNoAcknowledge:
+            return kDeviceError;
+        case TransferResult::kCollision:
+            return kBusError;
+        case TransferResult::kFailed:
+            return kFailed;
+    }
+    return kFailed;
+}
 }  // namespace
 
-SmbusHost::SmbusHost(std::vector<SmbusDevice*> devices) : devices_(std::move(devices)) {}
+Piix4Host::Piix4Host(TransferBus& bus) : bus_(bus) {}
 
-std::uint8_t SmbusHost::Read(std::uint8_t offset) {
+std::uint8_t Piix4Host::Read(std::uint8_t offset) {
     switch (offset) {
         case kStatusOffset:
             return ReadStatus();
@@ -47,7 +59,7 @@ std::uint8_t SmbusHost::Read(std::uint8_t offset) {
     }
 }
 
-void SmbusHost::Write(std::uint8_t offset, std::uint8_t value) {
+void Piix4Host::Write(std::uint8_t offset, std::uint8_t value) {
     switch (offset) {
         case kStatusOffset:
             status_ &= ~(value & kLatchedMask);
@@ -72,11 +84,11 @@ void SmbusHost::Write(std::uint8_t offset, std::uint8_t value) {
     }
 }
 
-std::uint8_t SmbusHost::LatchedBits() const {
+std::uint8_t Piix4Host::LatchedBits() const {
     return static_cast<std::uint8_t>(status_ | (errorBitStuck_ ? kBusError : 0));
 }
 
-std::uint8_t SmbusHost::ReadStatus() {
+std::uint8_t Piix4Host::ReadStatus() {
     // The busy period is measured in status reads because that is how a
     // driver waits for it; a wedged host never counts down.
     if (pending_ && !stuckBusy_) {
@@ -90,7 +102,7 @@ std::uint8_t SmbusHost::ReadStatus() {
     return static_cast<std::uint8_t>(LatchedBits() | (busy ? kHostBusy : 0));
 }
 
-void SmbusHost::WriteControl(std::uint8_t value) {
+void Piix4Host::WriteControl(std::uint8_t value) {
     control_ = value;
     if (value & kKill) {
         // Kill ends a transfer in progress as failed; while the bit stays
@@ -107,30 +119,33 @@ void SmbusHost::WriteControl(std::uint8_t value) {
     Start();
 }
 
-void SmbusHost::Start() {
+void Piix4Host::Start() {
     Transaction transaction;
     transaction.address = address_;
     transaction.command = command_;
     transaction.protocol = DecodeProtocol(control_);
 
-    std::vector<SmbusDevice*> answering;
+    // A protocol the host does not know ends as a device error, like an
+    // unclaimed address, without reaching the bus.
+    TransferOutcome outcome;
     if (transaction.protocol != Protocol::kUnknown) {
-        for (SmbusDevice* device : devices_) {
-            if (device->Acknowledges(address_ >> 1)) answering.push_back(device);
-        }
+        outcome = bus_.Run({.address = static_cast<std::uint8_t>(address_ >> 1),
+                            .read = (address_ & 0x01) != 0,
+                            .protocol = transaction.protocol,
+                            .command = command_,
+                            .data0 = data0_,
+                            .data1 = data1_});
     }
 
     Pending result;
     result.busyReadsLeft = busyReads_;
-    if (answering.empty()) {
-        // An unclaimed address and a protocol the host does not know both
-        // end as a device error, with nothing else latched.
-        result.status = kDeviceError;
-    } else {
-        transaction.acknowledged = true;
-        RunProtocol(transaction.protocol, address_ & 0x01, answering, result);
-        result.status = kInterrupt;
+    result.status = StatusBit(outcome.result);
+    // Only a completed transfer changes the data registers.
+    if (outcome.result == TransferResult::kDone) {
+        result.data0 = outcome.data0;
+        result.data1 = outcome.data1;
     }
+    transaction.acknowledged = outcome.result != TransferResult::kNoAcknowledge;
     transaction.data0 = result.data0.value_or(data0_);
     transaction.data1 = result.data1.value_or(data1_);
     transaction.statusLatched = result.status;
@@ -140,85 +155,20 @@ void SmbusHost::Start() {
     Record(transaction);
 }
 
-void SmbusHost::RunProtocol(Protocol protocol, bool read, const std::vector<SmbusDevice*>& devices,
-                            Pending& result) {
-    // Several devices at one address all see the transfer; on a read the
-    // open-drain bus gives the AND of what they drive.
-    const auto writePhase = [&](std::initializer_list<std::uint8_t> bytes) {
-        for (SmbusDevice* device : devices) {
-            device->BeginWrite();
-            for (std::uint8_t byte : bytes) device->WriteByte(byte);
-        }
-    };
-    const auto beginRead = [&] {
-        for (SmbusDevice* device : devices) device->BeginRead();
-    };
-    const auto readByte = [&] {
-        std::uint8_t value = 0xFF;
-        for (SmbusDevice* device : devices) value &= device->ReadByte();
-        return value;
-    };
-
-    switch (protocol) {
-        case Protocol::kQuick:
-            break;  // the address and its read/write bit are the whole message
-        case Protocol::kByte:
-            if (read) {
-                beginRead();
-                result.data0 = readByte();
-            } else {
-                writePhase({command_});  // send byte sends the command register
-            }
-            break;
-        case Protocol::kByteData:
-            if (read) {
-                writePhase({command_});
-                beginRead();
-                result.data0 = readByte();
-            } else {
-                writePhase({command_, data0_});
-            }
-            break;
-        case Protocol::kWordData:
-            if (read) {
-                writePhase({command_});
-                beginRead();
-                result.data0 = readByte();
-                result.data1 = readByte();
-            } else {
-                writePhase({command_, data0_, data1_});
-            }
-            break;
-        case Protocol::kBlock:
-            // Only the command and byte-count phases: neither chip here
-            // does block transfers, and there is no block buffer.
-            if (read) {
-                writePhase({command_});
-                beginRead();
-                result.data0 = readByte();
-            } else {
-                writePhase({command_, data0_});
-            }
-            break;
-        case Protocol::kUnknown:
-            break;
-    }
-}
-
-void SmbusHost::Complete() {
+void Piix4Host::Complete() {
     if (pending_->data0) data0_ = *pending_->data0;
     if (pending_->data1) data1_ = *pending_->data1;
     status_ |= pending_->status;
     pending_.reset();
 }
 
-void SmbusHost::Record(const Transaction& transaction) {
+void Piix4Host::Record(const Transaction& transaction) {
     log_.push_back(transaction);
     if (log_.size() > kLogLength) log_.erase(log_.begin());
     if (listener_) listener_(transaction);
 }
 
-std::uint8_t SmbusHost::JunkByte() {
+std::uint8_t Piix4Host::JunkByte() {
     // xorshift32; never the real byte and never the same junk twice running,
     // so a reader that retries sees it change.
     std::uint8_t junk;
