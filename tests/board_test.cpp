@@ -15,24 +15,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/board/piix4_host.h"
+#include "platform/piix4/piix4_host.h"
 
 namespace {
 
 using platform::board::Faults;
-using platform::board::kBusError;
-using platform::board::kDeviceError;
-using platform::board::kFailed;
-using platform::board::kHostBusy;
-using platform::board::kInterrupt;
-using platform::board::Piix4Host;
-using platform::board::Protocol;
+using platform::piix4::kBusError;
+using platform::piix4::kDeviceError;
+using platform::piix4::kFailed;
+using platform::piix4::kHostBusy;
+using platform::piix4::kInterrupt;
+using platform::piix4::Piix4Host;
+using platform::piix4::Protocol;
 using platform::board::SimulatedBoard;
-using platform::board::Transaction;
-using platform::board::TransferBus;
-using platform::board::TransferOutcome;
-using platform::board::TransferRequest;
-using platform::board::TransferResult;
+using platform::piix4::Transaction;
+using platform::piix4::TransferBus;
+using platform::piix4::TransferOutcome;
+using platform::piix4::TransferRequest;
+using platform::piix4::TransferResult;
 
 constexpr std::uint16_t kStatus = 0x5F00;
 constexpr std::uint16_t kControl = 0x5F02;

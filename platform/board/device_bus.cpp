@@ -7,6 +7,8 @@
 #include <utility>
 
 namespace platform::board {
+using namespace piix4;
+
 namespace {
 
 // What each protocol puts on the wire after the address. The bytes sent

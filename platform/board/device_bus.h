@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "platform/board/smbus_device.h"
-#include "platform/board/smbus_transfer.h"
+#include "platform/piix4/smbus_transfer.h"
 
 namespace platform::board {
 
-class DeviceBus final : public TransferBus {
+class DeviceBus final : public piix4::TransferBus {
 public:
     // The devices must outlive the bus.
     explicit DeviceBus(std::vector<SmbusDevice*> devices);
 
-    TransferOutcome Run(const TransferRequest& request) override;
+    piix4::TransferOutcome Run(const piix4::TransferRequest& request) override;
 
 private:
     std::vector<SmbusDevice*> devices_;

@@ -3,8 +3,8 @@
 #include "platform/board/device_bus.h"
 #include "platform/board/lm75.h"
 #include "platform/board/lm78.h"
-#include "platform/board/piix4_host.h"
 #include "platform/clock.h"
+#include "platform/piix4/piix4_host.h"
 
 namespace platform::board {
 namespace {
@@ -22,7 +22,7 @@ struct SimulatedBoard::State {
     Lm78 lm78;
     Lm75 lm75;
     DeviceBus bus{{&lm78, &lm75}};
-    Piix4Host host{bus};
+    piix4::Piix4Host host{bus};
     bool hostPresent = true;
     bool sleepForReal = true;
     Faults faults;

@@ -12,10 +12,19 @@
 #include <optional>
 #include <vector>
 
-#include "platform/board/smbus_transfer.h"
+#include "platform/piix4/smbus_transfer.h"
 #include "platform/ports/ports.h"
 
 namespace platform::board {
+
+// The host's names, as the board's users see them.
+using piix4::kBusError;
+using piix4::kDeviceError;
+using piix4::kFailed;
+using piix4::kHostBusy;
+using piix4::kInterrupt;
+using piix4::Protocol;
+using piix4::Transaction;
 
 struct Faults {
     bool hostStuckBusy = false;       // HOST_BUSY never clears

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform::board {
+namespace platform::piix4 {
 
 // Host status bits (host status register, offset 0).
 inline constexpr std::uint8_t kHostBusy = 0x01;     // read-only
@@ -62,4 +62,4 @@ struct Transaction {
     std::uint8_t statusLatched = 0;  // the completion or error bits it latched
 };
 
-}  // namespace platform::board
+}  // namespace platform::piix4

@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/board/smbus_transfer.h"
+#include "platform/piix4/smbus_transfer.h"
 
-namespace platform::board {
+namespace platform::piix4 {
 
 class Piix4Host {
 public:
@@ -84,4 +84,4 @@ private:
     std::function<void(const Transaction&)> listener_;
 };
 
-}  // namespace platform::board
+}  // namespace platform::piix4

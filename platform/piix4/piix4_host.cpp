@@ -1,6 +1,6 @@
-#include "platform/board/piix4_host.h"
+#include "platform/piix4/piix4_host.h"
 
-namespace platform::board {
+namespace platform::piix4 {
 namespace {
 constexpr std::uint8_t kLatchedMask = kInterrupt | kDeviceError | kBusError | kFailed;
 constexpr std::uint8_t kKill = 0x02;
@@ -182,4 +182,4 @@ std::uint8_t Piix4Host::JunkByte() {
     return junk;
 }
 
-}  // namespace platform::board
+}  // namespace platform::piix4
