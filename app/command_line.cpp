@@ -29,10 +29,10 @@ std::vector<Entry> EntriesOf(const Program& program) {
         entries.push_back(
             {&option, BuiltIn::kNone, option.name, option.takes, option.valueName, option.help});
     }
-    entries.push_back({nullptr, BuiltIn::kHelp, "help", Takes::kNothing, "",
-                       "print this help and exit"});
-    entries.push_back({nullptr, BuiltIn::kVersion, "version", Takes::kNothing, "",
-                       "print the version and exit"});
+    entries.push_back(
+        {nullptr, BuiltIn::kHelp, "help", Takes::kNothing, "", "print this help and exit"});
+    entries.push_back(
+        {nullptr, BuiltIn::kVersion, "version", Takes::kNothing, "", "print the version and exit"});
     return entries;
 }
 

@@ -24,7 +24,7 @@ enum class Takes {
 using Refusal = std::optional<std::string>;
 
 struct Option {
-    std::string_view name;       // "lm75", given as --lm75
+    std::string_view name;  // "lm75", given as --lm75
     Takes takes;
     std::string_view valueName;  // "CELSIUS" in --lm75=CELSIUS; empty for kNothing
     std::string_view help;       // for --help; '\n' starts another line

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         .options = options,
         .epilogue = kEpilogue,
     };
-    if (const auto status = kelvane::cli::ParseCommandLine(program, argc, argv, std::cout, std::cerr)) {
+    if (const auto status =
+            kelvane::cli::ParseCommandLine(program, argc, argv, std::cout, std::cerr)) {
         return *status;
     }
     platform::framework::EndIfWithoutDisplay(argc, argv);

@@ -10,15 +10,16 @@ constexpr double kLowestCelsius = -55;
 constexpr double kHighestCelsius = 125;
 
 cli::Option Temperature(const char* name, const char* help, std::optional<double>& into) {
-    return {name, cli::Takes::kValue, "CELSIUS", help,
-            [&into](std::optional<std::string_view> value) -> cli::Refusal {
-                double celsius = 0;
-                if (auto refusal = cli::ParseNumber(*value, kLowestCelsius, kHighestCelsius, celsius)) {
-                    return refusal;
-                }
-                into = celsius;
-                return std::nullopt;
-            }};
+    return {
+        name, cli::Takes::kValue, "CELSIUS", help,
+        [&into](std::optional<std::string_view> value) -> cli::Refusal {
+            double celsius = 0;
+            if (auto refusal = cli::ParseNumber(*value, kLowestCelsius, kHighestCelsius, celsius)) {
+                return refusal;
+            }
+            into = celsius;
+            return std::nullopt;
+        }};
 }
 
 }  // namespace
@@ -40,13 +41,15 @@ cli::Program SimProgram(const std::vector<cli::Option>& options) {
     return {
         .name = "kelvane-sim",
         .version = kProgramVersion,
-        .summary = "Runs the KELVANE monitor on a simulated board, with the board's panel beside it.",
+        .summary =
+            "Runs the KELVANE monitor on a simulated board, with the board's panel beside it.",
         .options = options,
-        .epilogue = "The simulated board needs no hardware and no privilege.\n"
-                    "\n"
-                    "Exit status: 0 once the monitor window is closed; 1 when no display can be\n"
-                    "opened; 2 for a bad command line.\n"
-                    "See kelvane-sim(1).",
+        .epilogue =
+            "The simulated board needs no hardware and no privilege.\n"
+            "\n"
+            "Exit status: 0 once the monitor window is closed; 1 when no display can be\n"
+            "opened; 2 for a bad command line.\n"
+            "See kelvane-sim(1).",
     };
 }
 

@@ -77,14 +77,26 @@ TEST_P(OneBeep, GoesOneWayOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Servers, OneBeep,
     ::testing::Values(
-        Case{"ServerPlaysTheBell", true, EventSounds::Result::kPlayed, BellWay::kSoundTheme,
-             {"bell"}, 0},
+        Case{"ServerPlaysTheBell",
+             true,
+             EventSounds::Result::kPlayed,
+             BellWay::kSoundTheme,
+             {"bell"},
+             0},
         Case{"NoServerAnswers", false, EventSounds::Result::kPlayed, BellWay::kXBell, {}, 1},
         // Nothing was heard from the server, so the X bell is the one beep.
-        Case{"ThemeWithoutTheSound", true, EventSounds::Result::kNotPlayed, BellWay::kXBell,
-             {"bell"}, 1},
-        Case{"ServerGoneSinceConnecting", true, EventSounds::Result::kServerLost,
-             BellWay::kXBell, {"bell"}, 1}),
+        Case{"ThemeWithoutTheSound",
+             true,
+             EventSounds::Result::kNotPlayed,
+             BellWay::kXBell,
+             {"bell"},
+             1},
+        Case{"ServerGoneSinceConnecting",
+             true,
+             EventSounds::Result::kServerLost,
+             BellWay::kXBell,
+             {"bell"},
+             1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DesktopBell, ConnectsAtTheFirstRingAndKeepsTheConnection) {

@@ -57,11 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
              "kelvane: cannot open a display (Qt's default platform, DISPLAY not set, "
              "WAYLAND_DISPLAY=\"wayland-1\"); check that the display is running and that you may "
              "use it (XAUTHORITY, xhost)"},
-        Case{"XDisplaySet",
-             {"xcb", ":77", std::nullopt},
-             false,
-             "kelvane: cannot open a display (Qt platform \"xcb\", DISPLAY=\":77\"); check that the "
-             "display is running and that you may use it (XAUTHORITY, xhost)"},
+        Case{
+            "XDisplaySet",
+            {"xcb", ":77", std::nullopt},
+            false,
+            "kelvane: cannot open a display (Qt platform \"xcb\", DISPLAY=\":77\"); check that the "
+            "display is running and that you may use it (XAUTHORITY, xhost)"},
         // A Wayland client goes for "wayland-0" without the variable.
         Case{"WaylandWithoutItsVariable",
              {"wayland", std::nullopt, std::nullopt},
@@ -76,9 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(NoDisplay, NamesAPlatformQtHasNoPluginFor) {
-    EXPECT_EQ(platform::framework::NoDisplayLine("kelvane-sim", {"wayland", std::nullopt, ":0"}, true),
-              "kelvane-sim: cannot open a display (Qt has no plugin for the platform \"wayland\"); "
-              "install it, or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)");
+    EXPECT_EQ(
+        platform::framework::NoDisplayLine("kelvane-sim", {"wayland", std::nullopt, ":0"}, true),
+        "kelvane-sim: cannot open a display (Qt has no plugin for the platform \"wayland\"); "
+        "install it, or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)");
 }
 
 // Sets or unsets variables for one test, and puts them back.
@@ -121,7 +123,11 @@ TEST(CurrentDisplayRequest, ReadsTheEnvironmentAndThePlatformArgument) {
         // Empty counts as not set, as for Qt and Xlib.
         {"", "", "", {}, {"", std::nullopt, std::nullopt}},
         // The argument wins over the variable, as in Qt.
-        {"xcb", nullptr, nullptr, {"-platform", "offscreen"}, {"offscreen", std::nullopt, std::nullopt}},
+        {"xcb",
+         nullptr,
+         nullptr,
+         {"-platform", "offscreen"},
+         {"offscreen", std::nullopt, std::nullopt}},
         {nullptr, nullptr, nullptr, {"-platform"}, {"", std::nullopt, std::nullopt}},
     };
     for (const Row& row : rows) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,21 @@ Parsed ParseSim(std::vector<std::string> arguments) {
     return parsed;
 }
 
+// "--lm78=-5.5" -> "lm78_minus5_5".
+std::string TestName(std::string argument) {
+    std::string name;
+    for (char c : argument.substr(2)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += c;
+        } else if (c == '-') {
+            name += "minus";
+        } else {
+            name += '_';
+        }
+    }
+    return name;
+}
+
 struct Accepted {
     const char* argument;
     std::optional<double> lm78;
@@ -51,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Values, SimTemperatures,
                                            Accepted{"--lm78=125", 125, std::nullopt},
                                            Accepted{"--lm78=47", 47, std::nullopt},
                                            Accepted{"--lm75=70.5", std::nullopt, 70.5},
-                                           Accepted{"--lm75=-3", std::nullopt, -3}));
+                                           Accepted{"--lm75=-3", std::nullopt, -3}),
+                         [](const auto& info) { return TestName(info.param.argument); });
 
 class SimRefuses : public ::testing::TestWithParam<const char*> {};
 
@@ -66,8 +83,8 @@ TEST_P(SimRefuses, NonFiniteAndOutOfRangeTemperatures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SimRefuses,
-                         ::testing::Values("--lm75=nan", "--lm78=nan", "--lm75=inf",
-                                           "--lm78=-inf", "--lm75=125.5", "--lm78=-56",
-                                           "--lm75=", "--lm78=warm"));
+                         ::testing::Values("--lm75=nan", "--lm78=nan", "--lm75=inf", "--lm78=-inf",
+                                           "--lm75=125.5", "--lm78=-56", "--lm75=", "--lm78=warm"),
+                         [](const auto& info) { return TestName(info.param); });
 
 }  // namespace

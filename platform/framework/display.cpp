@@ -26,7 +26,9 @@ std::string ProgramName(int argc, char** argv) {
 }
 
 // "xcb:option=1" -> "xcb".
-std::string_view BaseOf(std::string_view platform) { return platform.substr(0, platform.find(':')); }
+std::string_view BaseOf(std::string_view platform) {
+    return platform.substr(0, platform.find(':'));
+}
 
 bool LooksForX(const DisplayRequest& request) {
     return request.platform.empty() || BaseOf(request.platform) == "xcb";

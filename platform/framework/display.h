@@ -11,9 +11,11 @@ namespace platform::framework {
 
 // Where the toolkit will look for a display.
 struct DisplayRequest {
-    std::string platform;                       // -platform, else QT_QPA_PLATFORM; "" for Qt's own choice
-    std::optional<std::string> display;         // DISPLAY, when set and not empty
-    std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY, likewise
+    // -platform, else QT_QPA_PLATFORM; empty when Qt chooses.
+    std::string platform;
+    // DISPLAY and WAYLAND_DISPLAY, when set and not empty.
+    std::optional<std::string> display;
+    std::optional<std::string> waylandDisplay;
 };
 DisplayRequest CurrentDisplayRequest(int argc, char** argv);
 
