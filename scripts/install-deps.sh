@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth x11-utils imagemagick
   # the install and package checks
-  dpkg-dev lintian desktop-file-utils appstream man-db libcap2-bin
+  dpkg-dev file lintian desktop-file-utils appstream man-db libcap2-bin
 )
 
 missing=()

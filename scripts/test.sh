@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=8 on a shared machine
 run() {  # name, extra cmake arguments...
   local dir="$root/build/$1"; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
