@@ -12,6 +12,11 @@ function(kelvane_include_root target scope)
   set(root "${PROJECT_BINARY_DIR}/include/${target}")
   set(here "${root}/${relative}")
   if(arg_HEADERS)
+    # A link to the whole directory from an earlier run goes first: the
+    # clean-up below must never reach through it into the sources.
+    if(IS_SYMLINK "${here}")
+      file(REMOVE "${here}")
+    endif()
     # A header taken off the list must not stay reachable from an earlier run.
     file(MAKE_DIRECTORY "${here}")
     file(GLOB stale LIST_DIRECTORIES false "${here}/*")
@@ -22,6 +27,10 @@ function(kelvane_include_root target scope)
       file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}/${header}" "${here}/${header}" SYMBOLIC)
     endforeach()
   else()
+    # A directory of header links from an earlier run makes way for the link.
+    if(IS_DIRECTORY "${here}" AND NOT IS_SYMLINK "${here}")
+      file(REMOVE_RECURSE "${here}")
+    endif()
     get_filename_component(parent "${here}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
     file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${here}" SYMBOLIC)

@@ -7,12 +7,24 @@ with a transparent background.  Edit the ASCII art below and re-run:
     python3 res/make_icon.py [output.ico]
 
 With no argument the icon is written next to this script.
+
+The same images become the desktop's icon files; the build runs
+
+    python3 res/make_icon.py --pngs DIR
+
+which writes DIR/16x16/kelvane.png and 32x32, and 48x48 and 64x64 scaled
+up from them pixel for pixel (no smoothing), so they stay crisp.
+
+    python3 res/make_icon.py --check res/kelvane.ico
+
+fails when that file is not what the art below makes.
 Standard library only.
 """
 
 import os
 import struct
 import sys
+import zlib
 
 # Standard 16-colour VGA palette in the order Windows expects, so the
 # icon renders identically in every 16-colour-aware loader.
@@ -190,10 +202,56 @@ def build_ico(arts):
     return out
 
 
+ICO_IMAGES = [(32, ART_32), (16, ART_16)]
+
+# Each icon file's size, from which drawing and by how many times.
+PNG_IMAGES = [(16, ART_16, 1), (32, ART_32, 1), (48, ART_16, 3), (64, ART_32, 2)]
+
+
+def build_png(pixels, scale):
+    """An RGBA PNG of the pixels, each repeated scale times both ways."""
+    rows = []
+    for row in pixels:
+        line = bytearray()
+        for idx in row:
+            rgba = (0, 0, 0, 0) if idx is None else PALETTE[idx] + (255,)
+            line += bytes(rgba) * scale
+        rows += [b"\0" + bytes(line)] * scale  # filter type 0 on every row
+    size = len(pixels) * scale
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+def write_pngs(directory):
+    for size, rows, scale in PNG_IMAGES:
+        folder = os.path.join(directory, f"{size}x{size}")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "kelvane.png"), "wb") as f:
+            f.write(build_png(parse_art(rows, size // scale), scale))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "kelvane.ico")
-    data = build_ico([(32, ART_32), (16, ART_16)])
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--pngs":
+        write_pngs(args[1])
+        return
+    if len(args) == 2 and args[0] == "--check":
+        with open(args[1], "rb") as f:
+            if f.read() != build_ico(ICO_IMAGES):
+                sys.exit(f"{args[1]} differs from the art in {__file__}: "
+                         f"run python3 {__file__} {args[1]}")
+        return
+    if len(args) > 1 or (args and args[0].startswith("-")):
+        sys.exit(f"usage: {sys.argv[0]} [output.ico] | --pngs DIR | --check ICO")
+    path = args[0] if args else os.path.join(here, "kelvane.ico")
+    data = build_ico(ICO_IMAGES)
     with open(path, "wb") as f:
         f.write(data)
     print(f"wrote {path} ({len(data)} bytes)")

@@ -4,10 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev libcap-ng-dev libsensors-dev
+  cmake ninja-build g++ pkg-config python3
+  qt6-base-dev libcap-ng-dev libsensors-dev libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth imagemagick
+  fonts-dejavu-core xvfb xauth x11-utils imagemagick
+  # the install and package checks
+  dpkg-dev file lintian desktop-file-utils appstream man-db libcap2-bin
 )
 
 missing=()

@@ -7,7 +7,8 @@
 #include <QSpinBox>
 #include <cmath>
 #include <iostream>
-#include <optional>
+#include <memory>
+#include <vector>
 
 #include "app/monitor_app.h"
 #include "platform/board/simulated_board.h"
@@ -17,54 +18,19 @@
 #include "sim/board_panel.h"
 #include "sim/default_board.h"
 #include "sim/host_sensors.h"
-
-namespace {
-
-constexpr const char* kUsage =
-    "usage: kelvane-sim [--lm78=CELSIUS] [--lm75=CELSIUS]\n"
-    "  Starts the monitor on a simulated board, with the board's panel beside it.\n"
-    "  --lm78, --lm75  start that chip at a manual temperature (-55 to 125),\n"
-    "                  instead of following a sensor of this machine\n";
-
-// Manual start temperatures given on the command line.
-struct Options {
-    std::optional<double> lm78;
-    std::optional<double> lm75;
-};
-
-// Single-dash arguments are left to Qt (-platform, -display, ...).
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (!argument.startsWith("--")) continue;
-        const QString name = argument.section('=', 0, 0);
-        bool ok = false;
-        const double celsius = argument.section('=', 1).toDouble(&ok);
-        if (!ok || celsius < -55 || celsius > 125) return std::nullopt;
-        if (name == "--lm78") {
-            options.lm78 = celsius;
-        } else if (name == "--lm75") {
-            options.lm75 = celsius;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return options;
-}
-
-}  // namespace
+#include "sim/sim_options.h"
 
 int main(int argc, char** argv) {
-    // The application is made here, before AfxWinMain, because the panel
-    // needs it; the platform choice AfxWinMain makes for its own comes first.
-    platform::framework::PreferXcbUnderWayland();
-    const std::optional<Options> options = ParseOptions(argc, argv);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
+    kelvane::sim::StartSettings settings;
+    const std::vector<kelvane::cli::Option> options = kelvane::sim::SimOptions(settings);
+    if (const auto status = kelvane::cli::ParseCommandLine(kelvane::sim::SimProgram(options), argc,
+                                                           argv, std::cout, std::cerr)) {
+        return *status;
     }
-    QApplication application(argc, argv);
+    // The application is made here, before AfxWinMain, because the panel
+    // needs it; AfxWinMain then uses this one.
+    const std::unique_ptr<QApplication> application =
+        platform::framework::OpenApplication(argc, argv);
 
     platform::board::SimulatedBoard board;
     kelvane::sim::SetUpDefaultBoard(board);
@@ -74,13 +40,13 @@ int main(int argc, char** argv) {
     {
         kelvane::sim::BoardPanel panel(board, sensors);
         kelvane::sim::FollowDefaultSources(panel, sensors);
-        if (options->lm78) {
+        if (settings.lm78Celsius) {
             panel.SetSource(kelvane::sim::SimChip::kLm78, std::nullopt);
-            panel.controls().lm78Spin->setValue(int(std::floor(*options->lm78)));
+            panel.controls().lm78Spin->setValue(int(std::floor(*settings.lm78Celsius)));
         }
-        if (options->lm75) {
+        if (settings.lm75Celsius) {
             panel.SetSource(kelvane::sim::SimChip::kLm75, std::nullopt);
-            panel.controls().lm75Spin->setValue(*options->lm75);
+            panel.controls().lm75Spin->setValue(*settings.lm75Celsius);
         }
         panel.show();
 

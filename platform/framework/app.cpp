@@ -105,17 +105,20 @@ int AfxWinMain(int argc, char** argv) {
     if (!app) return -1;
     g_argv0 = argc > 0 && argv && argv[0] ? argv[0] : "";
 
-    platform::framework::PreferXcbUnderWayland();
     static int qtArgc;
     qtArgc = argc;
     std::unique_ptr<QApplication> ownApplication;
-    if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(qtArgc, argv);
+    if (!QApplication::instance()) ownApplication = fw::OpenApplication(qtArgc, argv);
 
     if (!app->m_pszAppName) {
         g_title = TitleFrom(g_argv0);
         app->m_pszAppName = g_title.c_str();
     }
+    // The program's desktop entry bears its name: WM_CLASS (from the
+    // application name) and the desktop-file name let task bars match the
+    // window with its menu entry and icon.
     QCoreApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszAppName));
 
     // A dialog program serves its dialog inside InitInstance and says FALSE:
     // then no loop of ours runs, only the exit processing.

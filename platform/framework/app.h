@@ -38,5 +38,6 @@ int AfxWinMain(int argc, char** argv);
 // with the title and an exclamation icon, OK only; ticks keep arriving
 // while it is up. IDOK once dismissed, however.
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
-// The desktop's bell.
+// The desktop's bell: the sound theme's "bell" through a sound server
+// when one answers, else the X bell (desktop_bell.h).
 BOOL MessageBeep(UINT type);

@@ -95,6 +95,10 @@ bool InitAndShow(HWND window, HWND owner) {
     if (focusFirst) FocusFirstTabStop(window);
     if (window->ended) return true;
     Place(window, owner);
+    // The main window names the desktop entry's icon, as task bars expect.
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd == window) {
+        window->widget->setWindowIconText(QGuiApplication::desktopFileName());
+    }
     window->widget->show();
     window->widget->activateWindow();
     return true;

@@ -3,7 +3,9 @@
 // handlers restore the real ones.
 
 #include <functional>
+#include <memory>
 
+#include "platform/framework/desktop_bell.h"
 #include "platform/framework/win_types.h"
 
 namespace platform::framework {
@@ -17,7 +19,12 @@ struct MessageBoxRequest {
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
+// Takes every MessageBeep in place of the desktop bell.
 using BeepHandler = std::function<void(UINT type)>;
 void SetBeepHandler(BeepHandler handler);
+
+// The desktop bell MessageBeep rings when no beep handler is set; nullptr
+// puts the real one (libcanberra, the X bell) back.
+void SetDesktopBell(std::unique_ptr<DesktopBell> bell);
 
 }  // namespace platform::framework

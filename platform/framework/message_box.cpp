@@ -19,11 +19,21 @@ BeepHandler& BellHandler() {
     static BeepHandler handler;
     return handler;
 }
+std::unique_ptr<DesktopBell> RealDesktopBell() {
+    return std::make_unique<DesktopBell>(&MakeCanberraEventSounds, [] { QApplication::beep(); });
+}
+// Made at the first beep; its sound-server connection lives as long as it.
+std::unique_ptr<DesktopBell>& TheDesktopBell() {
+    static std::unique_ptr<DesktopBell> bell;
+    return bell;
+}
 }  // namespace
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { BoxHandler() = std::move(handler); }
 
 void SetBeepHandler(BeepHandler handler) { BellHandler() = std::move(handler); }
+
+void SetDesktopBell(std::unique_ptr<DesktopBell> bell) { TheDesktopBell() = std::move(bell); }
 
 }  // namespace platform::framework
 
@@ -68,7 +78,9 @@ BOOL MessageBeep(UINT type) {
     if (fw::BellHandler()) {
         fw::BellHandler()(type);
     } else if (QApplication::instance()) {
-        QApplication::beep();
+        auto& bell = fw::TheDesktopBell();
+        if (!bell) bell = fw::RealDesktopBell();
+        bell->Ring();
     }
     return TRUE;
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The monitor window's names on a real X server (Xvfb), as task bars read
+them with xprop: WM_CLASS and the icon name match the program's desktop
+entry, and the window carries its icon.
+
+    window_names_test.py --entries DIR PROGRAM...
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+ARGS = None
+MONITOR_TITLE = "Quillon Technology CO., LTD."
+DEADLINE_SECONDS = 30  # for the window to show, not a timing of the program's
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number
+
+
+def desktop_entry(name):
+    values = {}
+    with open(os.path.join(ARGS.entries, name + ".desktop")) as f:
+        for line in f:
+            if "=" in line:
+                key, value = line.rstrip("\n").split("=", 1)
+                values[key] = value
+    return values
+
+
+class WindowNames(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server, cls.display = start_xvfb()
+        cls.env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+        cls.env.update(DISPLAY=cls.display, QT_QPA_PLATFORM="xcb")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.terminate()
+        cls.server.wait()
+
+    def monitor_window(self, program):
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while time.monotonic() < deadline:
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                                  capture_output=True, text=True).stdout
+            for line in tree.splitlines():
+                if MONITOR_TITLE in line:
+                    return line.split()[0]
+            self.assertIsNone(program.poll(), "the program ended before its window showed")
+            time.sleep(0.1)
+        self.fail("no monitor window")
+
+    def properties(self, window):
+        return subprocess.run(["xprop", "-id", window], env=self.env, capture_output=True,
+                              text=True).stdout
+
+    def test_names_match_the_desktop_entry(self):
+        for path in ARGS.programs:
+            name = os.path.basename(path)
+            with self.subTest(program=name):
+                entry = desktop_entry(name)
+                program = subprocess.Popen([path], env=self.env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+                try:
+                    props = self.properties(self.monitor_window(program))
+                finally:
+                    program.terminate()
+                    program.wait()
+                wm_class = re.search(r'^WM_CLASS\(STRING\) = "([^"]*)", "([^"]*)"', props, re.M)
+                self.assertIsNotNone(wm_class, props)
+                self.assertEqual(wm_class.groups(), (name, entry["StartupWMClass"]))
+                # The icon name is the desktop-file name, which for the
+                # monitor is its entry's icon too.
+                self.assertRegex(props, rf'(?m)^_NET_WM_ICON_NAME\(UTF8_STRING\) = "{name}"$')
+                if name == "kelvane":
+                    self.assertEqual(entry["Icon"], name)
+                self.assertRegex(props, r"Icon \(16 x 16\):")
+                self.assertRegex(props, r"Icon \(32 x 32\):")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--entries", required=True)
+    parser.add_argument("programs", nargs="+")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
