@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
-#include <QSpinBox>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
         kelvane::sim::FollowDefaultSources(panel, sensors);
         if (options->lm78) {
             panel.SetSource(kelvane::sim::SimChip::kLm78, std::nullopt);
-            panel.controls().lm78Spin->setValue(int(std::floor(*options->lm78)));
+            panel.controls().lm78Spin->setValue(std::floor(*options->lm78));
         }
         if (options->lm75) {
             panel.SetSource(kelvane::sim::SimChip::kLm75, std::nullopt);
@@ -84,12 +83,14 @@ int main(int argc, char** argv) {
         }
         panel.show();
 
-        platform::UsePortBackend(board);
+        // The monitor reaches the board through the panel, which shows
+        // the accesses as they come.
+        platform::UsePortBackend(panel.Ports());
         platform::framework::SetResourceModule(KelvaneResources());
         // Returns once the monitor window has closed; the panel goes with it.
         status = AfxWinMain(argc, argv);
+        // Nothing may reach the panel or the board once they are gone.
+        platform::UsePortBackend(platform::AbsentBus());
     }
-    // Nothing may reach the board once it is gone.
-    platform::UsePortBackend(platform::AbsentBus());
     return status;
 }
