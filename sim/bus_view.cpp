@@ -97,7 +97,9 @@ BusView::BusView() {
     for (int column = 0; column < kColumns; ++column) {
         const int header = headerMetrics.horizontalAdvance(rows_->headerItem()->text(column));
         const int text = metrics.horizontalAdvance(QLatin1String(widest[column]));
-        rows_->setColumnWidth(column, std::max(header, text) + padding);
+        const int width = std::max(header, text) + padding;
+        rows_->setColumnWidth(column, width);
+        columnsWidth_ += width;
     }
     rows_->header()->setStretchLastSection(true);
     rows_->setMinimumHeight(rows_->header()->sizeHint().height() + metrics.height() * kRowsInView);
@@ -105,13 +107,12 @@ BusView::BusView() {
 }
 
 QSize BusView::sizeHint() const {
+    // The view's own hint follows the width its last column stretched to:
+    // the columns as first set, instead, and a full view's scroll bar.
     QSize hint = QWidget::sizeHint();
-    int columns = 0;
-    for (int column = 0; column < kColumns; ++column) columns += rows_->columnWidth(column);
-    // A full view scrolls: room for its scroll bar too.
-    const int frame = 2 * rows_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int beside = hint.width() - rows_->sizeHint().width();  // the group's margins
-    hint.setWidth(std::max(hint.width(), columns + frame + beside));
+    const int frame = 2 * rows_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    hint.setWidth(columnsWidth_ + frame + beside);
     return hint;
 }
 

@@ -39,6 +39,7 @@ private:
 
     QLabel* portAccesses_ = nullptr;
     QTreeWidget* rows_ = nullptr;
+    int columnsWidth_ = 0;  // as set at the start, before the last one stretched
     std::deque<platform::board::Transaction> recent_;  // newest first, at most kRows
     bool rowsChanged_ = false;
     std::uint64_t shownPortAccesses_ = ~std::uint64_t{0};
