@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace kelvane::sim {
 namespace {
@@ -43,7 +44,7 @@ ChipGroup::~ChipGroup() {
     for (QWidget* control : findChildren<QWidget*>()) control->disconnect(this);
     // The board outlives the panel and may be read after it (the monitor
     // may still be polling): the source calls into this group.
-    if (source_) (board_.*chip_.setSource)(nullptr);
+    if (source_) std::invoke(chip_.setSource, board_, nullptr);
 }
 
 void ChipGroup::Build() {
@@ -106,17 +107,20 @@ void ChipGroup::Build() {
 
 void ChipGroup::LoadFromBoard() {
     for (std::size_t i = 0; i < presence_.size(); ++i) {
-        presence_[i]->setChecked((board_.*chip_.presence[i].present)());
+        presence_[i]->setChecked(std::invoke(chip_.presence[i].present, board_));
     }
     stopsAnswering_->setChecked(board_.GetFaults().*chip_.stopsAnswering);
-    ShowTemperature(
-        static_cast<int>(std::floor((board_.*chip_.temperature)() * chip_.stepsPerDegree)));
+    ShowTemperature(static_cast<int>(
+        std::floor(std::invoke(chip_.temperature, board_) * chip_.stepsPerDegree)));
 }
 
 void ChipGroup::ConnectControls() {
+    // std::invoke rather than .*: GCC 12 with UBSan gets a member function
+    // pointer called inside a lambda wrong.
     for (std::size_t i = 0; i < presence_.size(); ++i) {
+        const auto set = chip_.presence[i].setPresent;
         connect(presence_[i], &QCheckBox::toggled, this,
-                [this, set = chip_.presence[i].setPresent](bool on) { (board_.*set)(on); });
+                [this, set](bool on) { std::invoke(set, board_, on); });
     }
     connect(stopsAnswering_, &QCheckBox::toggled, this, [this](bool on) {
         platform::board::Faults faults = board_.GetFaults();
@@ -131,7 +135,7 @@ void ChipGroup::ConnectControls() {
 }
 
 void ChipGroup::SetTemperature(int steps) {
-    (board_.*chip_.setTemperature)(double(steps) / chip_.stepsPerDegree);
+    std::invoke(chip_.setTemperature, board_, double(steps) / chip_.stepsPerDegree);
     // A typed 47.3 shows as the 47.5 the chip will hold.
     ShowTemperature(steps);
 }
@@ -146,7 +150,7 @@ void ChipGroup::ShowTemperature(int steps) {
 void ChipGroup::ShowFollowedTemperature() {
     if (!source_) return;
     const int steps =
-        static_cast<int>(std::floor((board_.*chip_.temperature)() * chip_.stepsPerDegree));
+        static_cast<int>(std::floor(std::invoke(chip_.temperature, board_) * chip_.stepsPerDegree));
     if (slider_->value() != steps) ShowTemperature(steps);
 }
 
@@ -165,12 +169,12 @@ void ChipGroup::OnSourceChosen(int comboIndex) {
             return sensors_.Read(index);
         };
     }
-    (board_.*chip_.setSource)(std::move(source));
+    std::invoke(chip_.setSource, board_, std::move(source));
     // The chip takes the sensor's value at once, so that the panel shows it
     // before the monitor next reads the chip.
     if (source_) {
         if (const std::optional<double> now = sensors_.Read(*source_)) {
-            (board_.*chip_.setTemperature)(*now);
+            std::invoke(chip_.setTemperature, board_, *now);
         }
     }
     slider_->setEnabled(!source_);

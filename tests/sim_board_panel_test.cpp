@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "monitor/monitor_dlg.h"
@@ -84,6 +85,7 @@ protected:
 // Each switch of the panel, clicked with the mouse, and what it does to the board.
 struct SwitchCase {
     const char* name;
+    friend void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
     QCheckBox* BoardPanel::Controls::*box;
     bool (*onBoard)(const SimulatedBoard&);
 };
@@ -146,6 +148,7 @@ TEST_F(BoardPanelTest, ChipSwitchedOffReadsAsNotAnswering) {
 // Typed into the LM75's box: the chip holds half degrees, to the nearest.
 struct TypedCase {
     const char* name;
+    friend void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
     double typed;
     double held;
 };

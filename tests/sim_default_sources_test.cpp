@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr std::optional<std::size_t> kManual;
 
 struct ChoiceCase {
     const char* name;
+    friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
     std::vector<HostSensor> sensors;
     std::optional<std::size_t> lm75;
     std::optional<std::size_t> lm78;
@@ -105,6 +107,7 @@ TEST(DefaultChoice, SkipsSensorsThatCannotBeUsedNow) {
 
 struct ReadingCase {
     const char* name;
+    friend void PrintTo(const ReadingCase& c, std::ostream* out) { *out << c.name; }
     std::optional<double> celsius;
     bool plausible;
 };

@@ -25,9 +25,8 @@ struct PlacementCase {
     QRect area;     // the screen's available area
     QRect monitor;  // the monitor's frame
     QRect placed;   // the panel's frame
+    friend void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 };
-
-void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
