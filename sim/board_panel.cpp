@@ -23,29 +23,27 @@ constexpr int kPlacementPollMs = 100;
 constexpr int kSettlePolls = 10;  // unchanged frames for a second: placed for good
 
 ChipGroup::Chip Lm78() {
-    return {"LM78",
-            "LM78: system temperature",
-            {{"On the ISA pair (0x295)", "IsaPresent", &SimulatedBoard::Lm78IsaPresent,
-              &SimulatedBoard::SetLm78IsaPresent},
-             {"On the SMBus (0x2D)", "SmbusPresent", &SimulatedBoard::Lm78SmbusPresent,
-              &SimulatedBoard::SetLm78SmbusPresent}},
-            &Faults::lm78StopsAnswering,
-            1,
-            &SimulatedBoard::Lm78Temperature,
-            &SimulatedBoard::SetLm78Temperature,
-            &SimulatedBoard::SetLm78Source};
+    return {.name = "LM78",
+            .title = "LM78: system temperature",
+            .presence = {{"On the ISA pair (0x295)", "IsaPresent", &SimulatedBoard::Lm78IsaPresent,
+                          &SimulatedBoard::SetLm78IsaPresent},
+                         {"On the SMBus (0x2D)", "SmbusPresent", &SimulatedBoard::Lm78SmbusPresent,
+                          &SimulatedBoard::SetLm78SmbusPresent}},
+            .stopsAnswering = &Faults::lm78StopsAnswering,
+            .stepsPerDegree = 1,
+            .temperature = {&SimulatedBoard::Lm78Temperature, &SimulatedBoard::SetLm78Temperature,
+                            &SimulatedBoard::SetLm78Source}};
 }
 
-// The LM75 resolves half degrees.
 ChipGroup::Chip Lm75() {
-    return {"LM75",
-            "LM75: CPU temperature (SMBus 0x4C)",
-            {{"Present", "Present", &SimulatedBoard::Lm75Present, &SimulatedBoard::SetLm75Present}},
-            &Faults::lm75StopsAnswering,
-            2,
-            &SimulatedBoard::Lm75Temperature,
-            &SimulatedBoard::SetLm75Temperature,
-            &SimulatedBoard::SetLm75Source};
+    return {.name = "LM75",
+            .title = "LM75: CPU temperature (SMBus 0x4C)",
+            .presence = {{"Present", "Present", &SimulatedBoard::Lm75Present,
+                          &SimulatedBoard::SetLm75Present}},
+            .stopsAnswering = &Faults::lm75StopsAnswering,
+            .stepsPerDegree = 2,
+            .temperature = {&SimulatedBoard::Lm75Temperature, &SimulatedBoard::SetLm75Temperature,
+                            &SimulatedBoard::SetLm75Source}};
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 // boxes are modal to the monitor only, and the panel must keep taking input
 // while one is up, since that is how a demo cools the board down again.
 //
-// Nothing in it runs while the board is left alone: it shows what changed
-// when the board tells of a transaction, a port access or a conversion.
+// Once it stands beside the monitor, nothing in it runs while the board is
+// left alone: it shows what changed when the board tells of a transaction,
+// a port access or a conversion.
 
 #include <QRect>
 #include <QSize>

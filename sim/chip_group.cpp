@@ -44,7 +44,7 @@ ChipGroup::~ChipGroup() {
     for (QWidget* control : findChildren<QWidget*>()) control->disconnect(this);
     // The board outlives the panel and may be read after it (the monitor
     // may still be polling): the source calls into this group.
-    if (source_) std::invoke(chip_.setSource, board_, nullptr);
+    if (source_) std::invoke(chip_.temperature.follow, board_, nullptr);
 }
 
 void ChipGroup::Build() {
@@ -82,6 +82,7 @@ void ChipGroup::Build() {
     form->addRow(QStringLiteral("Source:"), sourceBox_);
 
     // The slider counts the steps the chip resolves; the box shows degrees.
+    // Neither has a label of its own for a screen reader to say.
     const int steps = chip_.stepsPerDegree;
     slider_ = new QSlider(Qt::Horizontal);
     slider_->setObjectName(prefix + "Slider");
@@ -111,7 +112,7 @@ void ChipGroup::LoadFromBoard() {
     }
     stopsAnswering_->setChecked(board_.GetFaults().*chip_.stopsAnswering);
     ShowTemperature(static_cast<int>(
-        std::floor(std::invoke(chip_.temperature, board_) * chip_.stepsPerDegree)));
+        std::floor(std::invoke(chip_.temperature.get, board_) * chip_.stepsPerDegree)));
 }
 
 void ChipGroup::ConnectControls() {
@@ -135,7 +136,7 @@ void ChipGroup::ConnectControls() {
 }
 
 void ChipGroup::SetTemperature(int steps) {
-    std::invoke(chip_.setTemperature, board_, double(steps) / chip_.stepsPerDegree);
+    std::invoke(chip_.temperature.set, board_, double(steps) / chip_.stepsPerDegree);
     // A typed 47.3 shows as the 47.5 the chip will hold.
     ShowTemperature(steps);
 }
@@ -149,8 +150,8 @@ void ChipGroup::ShowTemperature(int steps) {
 
 void ChipGroup::ShowFollowedTemperature() {
     if (!source_) return;
-    const int steps =
-        static_cast<int>(std::floor(std::invoke(chip_.temperature, board_) * chip_.stepsPerDegree));
+    const int steps = static_cast<int>(
+        std::floor(std::invoke(chip_.temperature.get, board_) * chip_.stepsPerDegree));
     if (slider_->value() != steps) ShowTemperature(steps);
 }
 
@@ -169,12 +170,12 @@ void ChipGroup::OnSourceChosen(int comboIndex) {
             return sensors_.Read(index);
         };
     }
-    std::invoke(chip_.setSource, board_, std::move(source));
+    std::invoke(chip_.temperature.follow, board_, std::move(source));
     // The chip takes the sensor's value at once, so that the panel shows it
     // before the monitor next reads the chip.
     if (source_) {
         if (const std::optional<double> now = sensors_.Read(*source_)) {
-            std::invoke(chip_.setTemperature, board_, *now);
+            std::invoke(chip_.temperature.set, board_, *now);
         }
     }
     slider_->setEnabled(!source_);

@@ -34,15 +34,20 @@ public:
         void (Board::*setPresent)(bool);
     };
 
+    // The chip's temperature on the board.
+    struct Temperature {
+        double (Board::*get)() const;
+        void (Board::*set)(double);
+        void (Board::*follow)(Board::TemperatureSource);
+    };
+
     struct Chip {
         const char* name;  // as a user calls it ("LM78"); lower-cased, it starts the object names
         const char* title;
         std::vector<Presence> presence;
         bool platform::board::Faults::*stopsAnswering;
         int stepsPerDegree;  // what the chip resolves: 1 for whole degrees, 2 for halves
-        double (Board::*temperature)() const;
-        void (Board::*setTemperature)(double);
-        void (Board::*setSource)(Board::TemperatureSource);
+        Temperature temperature;
     };
 
     // The board and the sensors must outlive the group; the group leaves no
