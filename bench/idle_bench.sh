@@ -3,8 +3,7 @@
 # kelvane-sim run side by side under Xvfb, and after a settling time each
 # one's CPU time (utime + stime of /proc/PID/stat) and wakeups (voluntary +
 # involuntary context switches of /proc/PID/task/*/status, summed over the
-# threads alive at both ends)
-# are taken over a window and given per minute.
+# threads alive at both ends) are taken over a window, per minute.
 # Usage: bench/idle_bench.sh [build dir] [seconds]   (default: build/release, 60)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -13,15 +12,14 @@ seconds=${2:-60}
 # Start-up is not idle: detection, the first polls, placement, and the
 # panel's bus view filling up (its rows grow for the first half minute).
 settle=40
-for tool in Xvfb xdpyinfo; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb x11-utils)"; exit 1; }
-done
+command -v Xvfb >/dev/null || { echo "needs Xvfb: run scripts/install-deps.sh"; exit 1; }
 for program in app/kelvane sim/kelvane-sim; do
   [ -x "$build/$program" ] || { echo "no $build/$program: build it first"; exit 1; }
 done
 
 snapshots=$(mktemp -d)
-display=:$((70 + RANDOM % 9))
+number=$((70 + RANDOM % 9))
+display=:$number
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
 pids=($!)
 cleanup() {  # the programs first, then their display
@@ -31,7 +29,7 @@ cleanup() {  # the programs first, then their display
 }
 trap cleanup EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
 
 "$build/app/kelvane" >/dev/null 2>&1 &
 real=$!
