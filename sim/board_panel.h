@@ -6,29 +6,36 @@
 // It stays a parentless top-level window on purpose: the monitor's warning
 // boxes are modal to the monitor only, and the panel must keep taking input
 // while one is up, since that is how a demo cools the board down again.
+//
+// Once it stands beside the monitor, nothing in it runs while the board is
+// left alone: it shows what changed when the board tells of a transaction,
+// a port access or a conversion.
 
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <cstddef>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 
 #include "platform/board/simulated_board.h"
+#include "platform/ports/ports.h"
+#include "sim/bus_view.h"
+#include "sim/deferred_update.h"
 #include "sim/host_sensors.h"
+#include "sim/watched_ports.h"
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QSlider;
-class QSpinBox;
 class QTimer;
 class QTreeWidget;
 
 namespace kelvane::sim {
+
+class ChipGroup;
 
 enum class SimChip { kLm78, kLm75 };
 
@@ -40,13 +47,17 @@ public:
     using MonitorLocator = std::function<QWidget*()>;
     static QWidget* MainWindowWidget();
 
-    static constexpr int kBusRows = 20;
+    static constexpr int kBusRows = BusView::kRows;
 
     // The board and the sensors must outlive the panel; the panel leaves
     // neither a listener nor a source behind on the board.
     BoardPanel(platform::board::SimulatedBoard& board, HostSensorSource& sensors,
                MonitorLocator monitor = &BoardPanel::MainWindowWidget);
     ~BoardPanel() override;
+
+    // The board's ports, for the monitor to use while the panel is open:
+    // the panel's count of port accesses keeps up with them.
+    platform::PortBackend& Ports() { return ports_; }
 
     // Follows the host sensor at this index of sensors.Sensors(), or with
     // nullopt, the manual controls.
@@ -68,7 +79,7 @@ public:
         QCheckBox* lm78StopsAnswering;
         QComboBox* lm78Source;
         QSlider* lm78Slider;  // whole degrees
-        QSpinBox* lm78Spin;
+        QDoubleSpinBox* lm78Spin;
 
         QCheckBox* lm75Present;
         QCheckBox* lm75StopsAnswering;
@@ -83,39 +94,23 @@ public:
 
 private:
     QWidget* BuildHost();
-    QWidget* BuildLm78();
-    QWidget* BuildLm75();
-    QWidget* BuildBus();
-    void LoadFromBoard();
-    void ConnectControls();
-
-    void SetFault(bool platform::board::Faults::*fault, bool on);
-    void SetLm78(int celsius);
-    void SetLm75(int halfDegrees);
-    void OnSourceChosen(SimChip chip, int comboIndex);
-    void ShowFollowedTemperatures();
-
-    void OnTransaction(const platform::board::Transaction& transaction);
-    void RefreshBus();
-    void ShowPortAccesses();
+    ChipGroup& Chip(SimChip chip) const;
+    void ShowBus();
     void TryPlaceBesideMonitor();
 
     platform::board::SimulatedBoard& board_;
-    HostSensorSource& sensors_;
     MonitorLocator monitor_;
+    ChipGroup* lm78_ = nullptr;
+    ChipGroup* lm75_ = nullptr;
+    BusView* bus_ = nullptr;
     Controls c_{};
 
-    std::optional<std::size_t> lm78Source_;
-    std::optional<std::size_t> lm75Source_;
-
-    std::deque<platform::board::Transaction> recent_;  // newest first, at most kBusRows
-    bool busRefreshQueued_ = false;
-    std::uint64_t shownPortAccesses_ = ~std::uint64_t{0};
+    DeferredUpdate busUpdate_{this, [this] { ShowBus(); }};
+    WatchedPorts ports_{board_, [this] { busUpdate_.Request(); }};
 
     QTimer* placement_ = nullptr;
-    QTimer* refresh_ = nullptr;
     bool placed_ = false;
-    QRect placedBeside_;  // the monitor's frame and the panel's, as last placed
+    QRect placedBeside_;  // the monitor's frame and the panel's size, as last placed
     QSize placedSize_;
     int settlePolls_ = 0;
 };

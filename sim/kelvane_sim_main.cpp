@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
-#include <QSpinBox>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -42,7 +41,7 @@ int main(int argc, char** argv) {
         kelvane::sim::FollowDefaultSources(panel, sensors);
         if (settings.lm78Celsius) {
             panel.SetSource(kelvane::sim::SimChip::kLm78, std::nullopt);
-            panel.controls().lm78Spin->setValue(int(std::floor(*settings.lm78Celsius)));
+            panel.controls().lm78Spin->setValue(std::floor(*settings.lm78Celsius));
         }
         if (settings.lm75Celsius) {
             panel.SetSource(kelvane::sim::SimChip::kLm75, std::nullopt);
@@ -50,12 +49,14 @@ int main(int argc, char** argv) {
         }
         panel.show();
 
-        platform::UsePortBackend(board);
+        // The monitor reaches the board through the panel, which shows
+        // the accesses as they come.
+        platform::UsePortBackend(panel.Ports());
         platform::framework::SetResourceModule(KelvaneResources());
         // Returns once the monitor window has closed; the panel goes with it.
         status = AfxWinMain(argc, argv);
+        // Nothing may reach the panel or the board once they are gone.
+        platform::UsePortBackend(platform::AbsentBus());
     }
-    // Nothing may reach the board once it is gone.
-    platform::UsePortBackend(platform::AbsentBus());
     return status;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,11 +14,13 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSlider>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "monitor/monitor_dlg.h"
@@ -81,6 +85,7 @@ protected:
 // Each switch of the panel, clicked with the mouse, and what it does to the board.
 struct SwitchCase {
     const char* name;
+    friend void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
     QCheckBox* BoardPanel::Controls::*box;
     bool (*onBoard)(const SimulatedBoard&);
 };
@@ -143,6 +148,7 @@ TEST_F(BoardPanelTest, ChipSwitchedOffReadsAsNotAnswering) {
 // Typed into the LM75's box: the chip holds half degrees, to the nearest.
 struct TypedCase {
     const char* name;
+    friend void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
     double typed;
     double held;
 };
@@ -185,7 +191,7 @@ TEST_F(BoardPanelTest, Lm78TakesWholeDegreesFromSpinAndSlider) {
     QTest::keyClick(c().lm78Slider, Qt::Key_PageDown);
     const int lowered = 60 - c().lm78Slider->pageStep();
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), lowered);
-    EXPECT_EQ(c().lm78Spin->value(), lowered);
+    EXPECT_DOUBLE_EQ(c().lm78Spin->value(), lowered);
 }
 
 TEST_F(BoardPanelTest, SourceComboListsManualThenTheHostSensorsAsSensorsNamesThem) {
@@ -230,7 +236,7 @@ TEST_F(BoardPanelTest, Lm78FollowsItsSensorOverIsaToo) {
     EXPECT_FALSE(c().lm78Spin->isEnabled());
     sensors.Set(acpi, 44.9);
     EXPECT_EQ(IsaReadsLm78(board), 44);
-    // ISA reads make no SMBus transaction; the light refresh still shows it.
+    // ISA reads make no SMBus transaction; the conversion still shows it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return c().lm78Spin->value() == 44; }, kWait));
 }
 
@@ -272,6 +278,18 @@ TEST_F(BoardPanelTest, BusViewKeepsTheLastRowsAndCountsPortAccesses) {
         << c().portAccesses->text().toStdString();
 }
 
+TEST_F(BoardPanelTest, CountsThePortAccessesThatMakeNoTransaction) {
+    // A manual LM78 read over ISA, through the ports the panel hands the monitor.
+    platform::PortBackend& ports = panel->Ports();
+    ports.WritePortByte(LM78_INDEX_PORT, LM78_REG_TEMP);
+    ports.ReadPortByte(LM78_DATA_PORT);
+    ASSERT_EQ(board.PortAccessCount(), 2u);
+    const QString count = QLocale().toString(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().portAccesses->text().endsWith(count); }, kWait))
+        << c().portAccesses->text().toStdString();
+    EXPECT_EQ(c().bus->topLevelItemCount(), 0);
+}
+
 TEST_F(BoardPanelTest, ClosedPanelLeavesNoListenerOrSourceOnTheBoard) {
     panel->SetSource(SimChip::kLm75, package);
     panel->SetSource(SimChip::kLm78, acpi);
@@ -282,10 +300,38 @@ TEST_F(BoardPanelTest, ClosedPanelLeavesNoListenerOrSourceOnTheBoard) {
     EXPECT_EQ(sensors.Reads(package) + sensors.Reads(acpi), reads);
 }
 
-TEST_F(BoardPanelTest, IsATopLevelWindowOfItsOwn) {
-    EXPECT_TRUE(panel->isWindow());
-    EXPECT_EQ(panel->parentWidget(), nullptr);
-    EXPECT_TRUE(panel->windowTitle().contains("simulated board"));
+// What a screen reader says for the panel's window and for the controls
+// that show no text of their own (it names the others by their text).
+TEST_F(BoardPanelTest, ScreenReaderHearsWhatEachWindowAndControlIsFor) {
+    const auto name = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name).toStdString() : "(none)";
+    };
+    // A window is named by its title; a control inside one by its own name.
+    EXPECT_EQ(name(panel.get()), "KELVANE simulated board") << "not a window of its own";
+    const struct {
+        QWidget* control;
+        const char* name;
+    } named[] = {
+        {c().lm78Slider, "LM78 temperature"},
+        {c().lm78Spin, "LM78 temperature"},
+        {c().lm75Slider, "LM75 temperature"},
+        {c().lm75Spin, "LM75 temperature"},
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.control->objectName().toStdString());
+        EXPECT_EQ(name(n.control), n.name);
+    }
+
+    // None left out: every slider and spin box the panel has is in the list.
+    QList<QWidget*> unnamed;
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (!qobject_cast<QSlider*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) continue;
+        const bool listed = std::any_of(std::begin(named), std::end(named),
+                                        [w](const auto& n) { return n.control == w; });
+        if (!listed) unnamed << w;
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << " slider(s) or spin box(es) not checked";
 }
 
 // Placement beside a stand-in monitor window that appears after the panel.
@@ -340,6 +386,25 @@ TEST_F(PanelPlacement, GoesToTheLeftWhenTheRightHasNoRoom) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PlacedBesideMonitor(); }, kWait));
     const QRect placed = panel->frameGeometry();
     EXPECT_LT(placed.right(), monitor.frameGeometry().left());
+    EXPECT_TRUE(area.contains(placed));
+}
+
+TEST_F(PanelPlacement, NarrowsToFitBesideTheMonitorWhenNeitherSideHasRoomForAllOfIt) {
+    auto panel = OpenPanel();
+    const QRect area = panel->screen()->availableGeometry();
+    const int wanted = panel->frameGeometry().width();
+    const int narrowest = panel->minimumSizeHint().width();
+    ASSERT_LT(narrowest, wanted);
+    // Halfway between the two on the left, less than the narrowest on the right.
+    const int x = area.left() + 8 + (narrowest + wanted) / 2;
+    ASSERT_LT(area.right() + 1 - (x + monitor.width() + 8), narrowest) << "the screen is too wide";
+
+    ShowMonitorAt(x, area.top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PlacedBesideMonitor(); }, kWait));
+    const QRect placed = panel->frameGeometry();
+    EXPECT_LT(placed.right(), monitor.frameGeometry().left());
+    EXPECT_LT(placed.width(), wanted);
+    EXPECT_GE(placed.width(), narrowest);
     EXPECT_TRUE(area.contains(placed));
 }
 

@@ -7,11 +7,15 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <cstdlib>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "sim/board_panel.h"
 #include "sim/fake_host_sensors.h"
+#include "support/monitor_harness.h"
 
 namespace {
 
@@ -21,12 +25,14 @@ using kelvane::sim::DefaultSources;
 using kelvane::sim::FakeHostSensors;
 using kelvane::sim::HostSensor;
 using kelvane::sim::SimChip;
+using kelvane::testing::MonitorHarness;
 using platform::board::SimulatedBoard;
 
 constexpr std::optional<std::size_t> kManual;
 
 struct ChoiceCase {
     const char* name;
+    friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
     std::vector<HostSensor> sensors;
     std::optional<std::size_t> lm75;
     std::optional<std::size_t> lm78;
@@ -100,6 +106,8 @@ TEST(DefaultChoice, SkipsSensorsThatCannotBeUsedNow) {
 }
 
 struct ReadingCase {
+    const char* name;
+    friend void PrintTo(const ReadingCase& c, std::ostream* out) { *out << c.name; }
     std::optional<double> celsius;
     bool plausible;
 };
@@ -111,12 +119,20 @@ TEST_P(Plausible, RulesOutWhatADisconnectedInputReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, Plausible,
-                         ::testing::Values(ReadingCase{std::nullopt, false}, ReadingCase{0, false},
-                                           ReadingCase{-128, false}, ReadingCase{127, false},
-                                           ReadingCase{27.8, true}, ReadingCase{96, true}));
+                         ::testing::Values(ReadingCase{"NoValue", std::nullopt, false},
+                                           ReadingCase{"Zero", 0, false},
+                                           ReadingCase{"MinusOneTwentyEight", -128, false},
+                                           ReadingCase{"OneTwentySeven", 127, false},
+                                           ReadingCase{"RoomTemperature", 27.8, true},
+                                           ReadingCase{"HotCpu", 96, true}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(DefaultBoard, EverythingPresentAndQuietAtTheDefaultLimits) {
+// The monitor on the default board, with nothing followed, from a board
+// that had everything off and hot before: both chips found, both read, and
+// no warning at the monitor's default limits with its alarm on.
+TEST(DefaultBoard, MonitorFindsAndReadsBothChipsAndStaysQuiet) {
     SimulatedBoard board;
+    board.SetSleeps(false);
     board.SetHostPresent(false);
     board.SetLm78IsaPresent(false);
     board.SetLm78SmbusPresent(false);
@@ -125,18 +141,22 @@ TEST(DefaultBoard, EverythingPresentAndQuietAtTheDefaultLimits) {
     board.SetLm75Temperature(90);
 
     kelvane::sim::SetUpDefaultBoard(board);
+    MonitorHarness harness{board};
+    harness.Open();
 
-    EXPECT_TRUE(board.HostPresent());
-    EXPECT_TRUE(board.Lm78IsaPresent());
-    EXPECT_TRUE(board.Lm78SmbusPresent());
-    EXPECT_TRUE(board.Lm75Present());
-    EXPECT_DOUBLE_EQ(board.Lm78Temperature(), kelvane::sim::kDefaultLm78Celsius);
-    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), kelvane::sim::kDefaultLm75Celsius);
-    // The monitor's default limits; the monitor warns only above them, and
-    // takes an LM78 at 0 C for a missing chip.
-    EXPECT_LT(board.Lm78Temperature(), 55);
-    EXPECT_GT(board.Lm78Temperature(), 0);
-    EXPECT_LT(board.Lm75Temperature(), 65);
+    // Found over ISA at start, read over the SMBus from then on.
+    EXPECT_EQ(harness.Check(IDC_LM78_SMB), BST_CHECKED);
+    EXPECT_EQ(harness.Check(IDC_LM75_SMB), BST_CHECKED);
+    EXPECT_EQ(harness.Check(IDC_ALARM), BST_CHECKED);
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        harness.Tick();
+        // Above 0 C: the monitor takes an LM78 at 0 for a missing chip.
+        EXPECT_GT(std::atoi(harness.ControlText(IDC_SYS_TEMP)), 0);
+        EXPECT_GT(std::atoi(harness.ControlText(IDC_CPU_TEMP)), 0);
+    }
+    EXPECT_EQ(harness.beeps, 0);
+    EXPECT_TRUE(harness.boxes.empty());
 }
 
 class FollowDefaults : public ::testing::Test {

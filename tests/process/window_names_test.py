@@ -68,8 +68,17 @@ class WindowNames(unittest.TestCase):
         self.fail("no monitor window")
 
     def properties(self, window):
-        return subprocess.run(["xprop", "-id", window], env=self.env, capture_output=True,
-                              text=True).stdout
+        # The window can be listed before the toolkit has set all of its
+        # properties; wait for the last of them, the icon.
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while True:
+            props = subprocess.run(["xprop", "-id", window], env=self.env, capture_output=True,
+                                   text=True).stdout
+            if "_NET_WM_ICON(CARDINAL)" in props and "_NET_WM_ICON_NAME" in props:
+                return props
+            if time.monotonic() > deadline:
+                return props
+            time.sleep(0.1)
 
     def test_names_match_the_desktop_entry(self):
         for path in ARGS.programs:
