@@ -83,6 +83,9 @@ struct RunCase {
     std::vector<std::string> leftForQt;
 };
 
+// Cases print by name, not as bytes.
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
 class ProgramRuns : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ProgramRuns, TakesItsOptionsAndLeavesQtsArguments) {
@@ -127,6 +130,8 @@ struct RefusedCase {
     std::vector<std::string> arguments;
     const char* line;  // what stderr says, without "prog: " and the hint
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class ProgramRefuses : public ::testing::TestWithParam<RefusedCase> {};
 

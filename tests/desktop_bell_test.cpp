@@ -4,6 +4,7 @@
 #include "platform/framework/desktop_bell.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ struct Case {
     std::vector<std::string> played;
     int xBells;
 };
+
+// Cases print by name, not as bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class OneBeep : public ::testing::TestWithParam<Case> {};
 

@@ -3,6 +3,7 @@
 #include "platform/framework/display.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,9 @@ struct Case {
     bool clearlyWithout;
     const char* line;
 };
+
+// Cases print by name, not as bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class NoDisplay : public ::testing::TestWithParam<Case> {};
 

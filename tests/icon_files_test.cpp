@@ -2,6 +2,7 @@
 // the programs, the larger ones scaled up pixel for pixel.
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <QImage>
 #include <QString>
@@ -15,6 +16,10 @@ struct IconFile {
     int size;
     int drawnAt;  // the embedded image it is made of
 };
+
+void PrintTo(const IconFile& f, std::ostream* out) {
+    *out << f.size << "x" << f.size << " from the " << f.drawnAt << "-pixel image";
+}
 
 class IconFiles : public ::testing::TestWithParam<IconFile> {};
 
