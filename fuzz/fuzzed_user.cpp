@@ -9,8 +9,18 @@ namespace {
 
 using soak::Sensor;
 
-// What an action byte asks for: its low three bits; the rest picks a list entry.
-enum Kind { kTick, kClickIsa, kClickSmb, kClickAlarm, kSystemList, kCpuList, kBeside, kTickToo };
+// What an action byte asks for: its low three bits. The rest picks a list
+// entry to choose, or the field to type into (bit 3) and the number typed.
+enum Kind {
+    kTick,
+    kClickIsa,
+    kClickSmb,
+    kClickAlarm,
+    kSystemList,
+    kCpuList,
+    kBesideOrType,
+    kTickToo
+};
 constexpr int kKinds = 8;
 constexpr int kListEntries = 14;  // "30" to "95" in steps of 5
 
@@ -70,8 +80,12 @@ void FuzzedUser::Act(std::uint8_t action) {
             known_.listOpen[soak::SensorIndex(sensor)] = true;
             return;
         }
-        default:
-            return;  // a click beside the window's controls does nothing
+        default: {
+            // Typed over a limit's field: never the limit, put back by the next refresh.
+            const Sensor sensor = (action >> 3) & 1 ? Sensor::kCpu : Sensor::kSystem;
+            session_.TypeIntoLimitField(sensor, std::to_string(action >> 4));
+            return;
+        }
     }
 }
 

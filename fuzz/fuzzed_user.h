@@ -1,6 +1,7 @@
 #pragma once
 // A user whose every action is the fuzzer's: each action byte is a tick, a
-// click, or something done with a limit list; inside a warning box, a tick
+// click, something done with a limit list or typed into a limit's field;
+// inside a warning box, a tick
 // that arrives under it or the box's acknowledgement. Every invariant is
 // checked after start-up and after every tick; a broken one is reported
 // and aborts, which the fuzzer records as a finding.

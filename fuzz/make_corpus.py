@@ -6,13 +6,18 @@ kelvane_monitor_fuzzer takes them; run it again after changing a seed."""
 import pathlib
 
 # Actions: the low three bits say what; with a list down, a list action's
-# upper bits pick the entry (0 is "30").
+# upper bits pick the entry (0 is "30"); with none down, BESIDE types the
+# number in the upper four bits into a limit's field (bit 3: the CPU's).
 TICK, ISA, SMB, ALARM, SYS_LIST, CPU_LIST, BESIDE = range(7)
 ESCAPE = CPU_LIST  # with a list down
 
 
 def choose(entry):
     return SYS_LIST + 8 * entry
+
+
+def type_into(cpu, number):
+    return BESIDE + 8 * cpu + 16 * number
 
 
 # Bus: the probe's status read, the LM78's ISA read, and each SMBus read as
@@ -43,7 +48,8 @@ SEEDS = {
                         [TICK, TICK, TICK]),
     "lists_and_clicks": (start() + ticks([(60, 70)] * 8),
                          [SYS_LIST, TICK, choose(8), TICK, CPU_LIST, ESCAPE, TICK,
-                          SYS_LIST, BESIDE, TICK, ISA, TICK, SMB, TICK, ALARM, TICK]),
+                          SYS_LIST, BESIDE, TICK, ISA, TICK, SMB, TICK, ALARM, TICK,
+                          type_into(0, 7), TICK, type_into(1, 12), TICK]),
     "isa_path": (start() + [50] + smbus_read(55) + [51] + smbus_read(56),
                  [ISA, TICK, TICK, SMB, TICK]),
 }

@@ -31,7 +31,7 @@ fuzz_step() {  # log name, ASAN_OPTIONS, fuzzer arguments...: its log's tail, or
   if ! ASAN_OPTIONS=$asan UBSAN_OPTIONS=print_stacktrace=1 "${fuzzer[@]}" "$@" >"$log" 2>&1; then
     tail -n 100 "$log"; echo "fuzzer: see $log and the input(s) in $fuzz/findings/" >&2; return 1
   fi
-  grep -E '^(#[0-9]+ +DONE|Done|stat::)' "$log" || tail -n 3 "$log"
+  grep -E '^(#[0-9]+[[:space:]]+DONE|Done|stat::)' "$log" || tail -n 3 "$log"
 }
 fuzz_step fuzz detect_leaks=0 -max_total_time=60 -print_final_stats=1 "$fuzz/corpus" "$root/fuzz/corpus"
 fuzz_step leak-check detect_leaks=1 -runs=0 "$fuzz/corpus"

@@ -83,6 +83,15 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
         findings.Add("the %s limit is %s; the user chose %s", name,
                      Quoted(session.LimitText(sensor)).c_str(), Quoted(*known.limit[i]).c_str());
     }
+    // A refresh puts the limit back into its field, over anything typed.
+    const bool refreshed = session.TicksDelivered() > 0 && !g_state.g_bSysListOpen &&
+                           !g_state.g_bCpuListOpen &&
+                           (g_state.g_bLM78Found || g_state.g_bLM75Found);
+    if (refreshed && session.LimitFieldText(sensor) != session.LimitText(sensor)) {
+        findings.Add("the %s limit field shows %s after a refresh; the limit is %s", name,
+                     Quoted(session.LimitFieldText(sensor)).c_str(),
+                     Quoted(session.LimitText(sensor)).c_str());
+    }
     if (session.ListShown(sensor) && !state.listOpen) {
         findings.Add("the %s list is down but its flag is clear", name);
     }
@@ -117,8 +126,7 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
     }
     // A refresh was due unless a list was open; both branches refresh the
     // whole window, so each text must be the latest reading's.
-    const bool refreshed = !g_state.g_bSysListOpen && !g_state.g_bCpuListOpen;
-    if (refreshed && session.TicksDelivered() > 0 && shown != DisplayText(state.reading)) {
+    if (refreshed && shown != DisplayText(state.reading)) {
         findings.Add("the %s reading is %d, but the window shows %s", name, state.reading,
                      Quoted(shown).c_str());
     }

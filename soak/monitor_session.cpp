@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 #include <cstring>
@@ -89,6 +90,15 @@ void MonitorSession::ClickBesideList(Sensor sensor) {
 
 bool MonitorSession::ListShown(Sensor sensor) { return List(sensor)->view()->isVisible(); }
 
+void MonitorSession::TypeIntoLimitField(Sensor sensor, const std::string& text) {
+    QLineEdit* field = List(sensor)->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromStdString(text));
+    QTest::keyClick(field, Qt::Key_Tab);
+    Settle();
+}
+
 std::string MonitorSession::ShownText(Sensor sensor) {
     CString text;
     dlg_->GetDlgItem(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->GetWindowText(text);
@@ -97,6 +107,10 @@ std::string MonitorSession::ShownText(Sensor sensor) {
 
 std::string MonitorSession::LimitText(Sensor sensor) {
     return (sensor == Sensor::kSystem ? dlg_->m_strSysLimit : dlg_->m_strCpuLimit).str();
+}
+
+std::string MonitorSession::LimitFieldText(Sensor sensor) {
+    return List(sensor)->currentText().toStdString();
 }
 
 bool MonitorSession::Checked(int id) {

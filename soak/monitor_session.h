@@ -54,10 +54,13 @@ public:
     void EscapeList(Sensor sensor);
     void ClickBesideList(Sensor sensor);
     bool ListShown(Sensor sensor);
+    // Types over the limit's field, then leaves it with Tab.
+    void TypeIntoLimitField(Sensor sensor, const std::string& text);
 
     // What the window shows.
     std::string ShownText(Sensor sensor);
     std::string LimitText(Sensor sensor);
+    std::string LimitFieldText(Sensor sensor);
     bool Checked(int id);
 
     // Runs while a sensor's warning box is up (it may tick); the box is

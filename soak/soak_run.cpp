@@ -213,7 +213,7 @@ void SoakRun::Gesture() {
     }
     if (!random_.OneIn(kGestureEvery)) return;
     ++figures_.gestures;
-    switch (random_.Below(10)) {
+    switch (random_.Below(11)) {
         case 0:
         case 1:
         case 2:
@@ -230,6 +230,14 @@ void SoakRun::Gesture() {
             model_.alarm = !model_.alarm;
             Log(Format("\"Alarm\" clicked, now %s", model_.alarm ? "on" : "off"));
             break;
+        case 8: {
+            // Typed text never becomes the limit; the next refresh puts it back.
+            const Sensor sensor = random_.OneIn(2) ? Sensor::kSystem : Sensor::kCpu;
+            const std::string text = std::to_string(random_.Between(0, 150));
+            session_->TypeIntoLimitField(sensor, text);
+            Log(Format("typed %s into the %s limit", text.c_str(), SensorName(sensor)));
+            break;
+        }
         default: {
             const Sensor sensor = random_.OneIn(2) ? Sensor::kSystem : Sensor::kCpu;
             session_->DropList(sensor);
