@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config python3
   qt6-base-dev libcap-ng-dev libsensors-dev libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core xvfb xauth x11-utils imagemagick
   # the install and package checks
   dpkg-dev file lintian desktop-file-utils appstream man-db libcap2-bin

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: an
-# optimised build, and one under AddressSanitizer and UBSan; then builds
-# the Debian package from a fresh build and checks it with lintian.
+# optimised build, and one under AddressSanitizer and UBSan; then fuzzes;
+# then builds the Debian package from a fresh build and checks it with
+# lintian.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -16,4 +17,25 @@ run() {  # name, extra cmake arguments...
 run release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run sanitize -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=ON -DKELVANE_BENCH=OFF
+
+# The fuzzer, in a clang build of its own: about a minute from the seed
+# corpus (a crash, a sanitizer report or a broken invariant fails the
+# script and leaves the input in build/fuzz/findings/), then every input it
+# kept once more with the leak check on, which is too slow to fuzz with.
+fuzz="$root/build/fuzz"
+cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DKELVANE_FUZZ=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF >/dev/null
+cmake --build "$fuzz" -j "$jobs" --target kelvane_monitor_fuzzer
+mkdir -p "$fuzz/corpus" "$fuzz/findings"
+fuzzer=("$fuzz/fuzz/kelvane_monitor_fuzzer" -timeout=10 -artifact_prefix="$fuzz/findings/")
+fuzz_step() {  # log name, ASAN_OPTIONS, fuzzer arguments...: its log's tail, or all of it on a finding
+  local log="$fuzz/$1.log" asan=$2; shift 2
+  if ! ASAN_OPTIONS=$asan UBSAN_OPTIONS=print_stacktrace=1 "${fuzzer[@]}" "$@" >"$log" 2>&1; then
+    tail -n 100 "$log"; echo "fuzzer: see $log and the input(s) in $fuzz/findings/" >&2; return 1
+  fi
+  grep -E '^(#[0-9]+[[:space:]]+DONE|Done|stat::)' "$log" || tail -n 3 "$log"
+}
+fuzz_step fuzz detect_leaks=0 -max_total_time=60 -print_final_stats=1 "$fuzz/corpus" "$root/fuzz/corpus"
+fuzz_step leak-check detect_leaks=1 -runs=0 "$fuzz/corpus"
+
 JOBS=$jobs "$root/scripts/package.sh"

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's seed corpus (fuzz/corpus/). Each seed is the bus's
+bytes from the front and the user's actions read from the far end, as
+kelvane_monitor_fuzzer takes them; run it again after changing a seed."""
+
+import pathlib
+
+# Actions: the low three bits say what; with a list down, a list action's
+# upper bits pick the entry (0 is "30"); with none down, BESIDE types the
+# number in the upper four bits into a limit's field (bit 3: the CPU's).
+TICK, ISA, SMB, ALARM, SYS_LIST, CPU_LIST, BESIDE = range(7)
+ESCAPE = CPU_LIST  # with a list down
+
+
+def choose(entry):
+    return SYS_LIST + 8 * entry
+
+
+def type_into(cpu, number):
+    return BESIDE + 8 * cpu + 16 * number
+
+
+# Bus: the probe's status read, the LM78's ISA read, and each SMBus read as
+# the wait for idle, the transfer's wait (done bit, then idle) and data 0.
+def smbus_read(byte, before=(0x00,), during=(0x02, 0x00)):
+    return [*before, *during, byte]
+
+
+def start(lm78=40, lm75=45, probe=0x00):
+    return [probe, lm78, *smbus_read(lm75)]
+
+
+def ticks(pairs):
+    return [b for lm78, lm75 in pairs for b in smbus_read(lm78) + smbus_read(lm75)]
+
+
+SEEDS = {
+    "quiet_board": (start() + ticks([(41, 46), (42, 47), (43, 48)]), [TICK] * 4),
+    "hot_board": (start(70, 80) + ticks([(71, 81)] * 6),
+                  [TICK, TICK, TICK, TICK, TICK, TICK]),
+    "host_gone": ([0xFF] * 8, [TICK, ISA, TICK, SMB, TICK, ALARM, TICK]),
+    "below_zero": (start(0xF6, 0xFB) + ticks([(0x80, 0xFE), (0xFF, 0x81), (0x7F, 0x01)]),
+                   [TICK] * 4),
+    "busy_and_errors": ([0x01, 30]
+                        + smbus_read(52, before=(0x01, 0x01, 0x00), during=(0x03, 0x04, 0x00))
+                        + smbus_read(40, before=(0x08, 0x00), during=(0x01, 0x01, 0x02, 0x00))
+                        + smbus_read(45, during=(0x10, 0x00)),
+                        [TICK, TICK, TICK]),
+    "lists_and_clicks": (start() + ticks([(60, 70)] * 8),
+                         [SYS_LIST, TICK, choose(8), TICK, CPU_LIST, ESCAPE, TICK,
+                          SYS_LIST, BESIDE, TICK, ISA, TICK, SMB, TICK, ALARM, TICK,
+                          type_into(0, 7), TICK, type_into(1, 12), TICK]),
+    "isa_path": (start() + [50] + smbus_read(55) + [51] + smbus_read(56),
+                 [ISA, TICK, TICK, SMB, TICK]),
+}
+
+corpus = pathlib.Path(__file__).resolve().parent / "corpus"
+corpus.mkdir(exist_ok=True)
+for name, (bus, actions) in SEEDS.items():
+    (corpus / name).write_bytes(bytes(bus + actions[::-1]))

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The full soak: 100,000 ticks of the monitor on the simulated board under
+# AddressSanitizer and UBSan, with faults, temperatures and user actions
+# from a fresh seed (printed first). Arguments go to kelvane_soak, e.g.
+#   scripts/soak.sh --seed=12345 --ticks=20000   replays a run, or a shorter one
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+dir="$root/build/sanitize"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=ON \
+  -DKELVANE_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target kelvane_soak
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  QT_QPA_PLATFORM=offscreen "$dir/soak/kelvane_soak" "$@"

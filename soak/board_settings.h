@@ -1,0 +1,31 @@
+#pragma once
+// The simulated board as the soak sets it, and what each read of it must
+// give according to the parts' behaviour alone (not the monitor's code):
+// whole degrees rounded down, sent as a two's complement byte; nothing
+// answering reads 255, which the monitor takes as 0.
+
+#include <optional>
+
+#include "platform/board/simulated_board.h"
+
+namespace kelvane::soak {
+
+struct BoardSettings {
+    bool hostPresent = true;
+    bool lm78OnIsa = true;
+    bool lm78OnSmbus = true;
+    bool lm75Present = true;
+    double lm78Celsius = 40;
+    double lm75Celsius = 40;
+    platform::board::Faults faults;
+
+    void ApplyTo(platform::board::SimulatedBoard& board) const;
+};
+
+// The reading each read must give now; none when it cannot be known
+// (data 0 holds junk after a transfer that went through).
+int Lm78OverIsa(const BoardSettings& board);
+std::optional<int> Lm78OverSmbus(const BoardSettings& board);
+std::optional<int> Lm75OverSmbus(const BoardSettings& board);
+
+}  // namespace kelvane::soak

@@ -1,0 +1,45 @@
+#pragma once
+// What must hold in the monitor window after every tick, whatever the bus
+// did and whatever the user did before it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "soak/monitor_session.h"
+
+namespace kelvane::soak {
+
+// The texts on show before a tick that must leave them as they are: a list
+// is open (a refresh would take its state), and each missing chip has had
+// the one refresh that brings its "N.A." into view whatever the lists.
+struct HeldTexts {
+    std::string text[2];
+};
+std::optional<HeldTexts> TextsToHold(MonitorSession& session);
+
+// What the driver knows of the run, beyond what the window itself holds.
+// Anything left unset is not checked.
+struct RunKnowledge {
+    bool pairClicked = false;  // the ISA / SMB bus pair was clicked in this run
+    struct Pair {
+        bool isa, smb;
+    };
+    std::optional<Pair> pair;      // the pair's boxes as they must be checked
+    std::optional<bool> alarm;     // "Alarm" as it must be checked
+    std::optional<bool> found[2];  // per sensor: whether its chip answered at start
+    // The reading the last read must have given (255 already taken as 0).
+    std::optional<int> reading[2];
+    std::optional<std::string> limit[2];  // the limit text each sensor must hold
+    std::optional<bool> listOpen[2];      // the list-open flag each list must hold
+    std::optional<HeldTexts> held;        // taken before the tick just delivered
+};
+
+// The reading as the window shows it: the chip's byte as a signed value,
+// right-aligned in seven characters.
+std::string DisplayText(int reading);
+
+// Every invariant broken now, each as one line; none when all hold.
+std::vector<std::string> BrokenInvariants(MonitorSession& session, const RunKnowledge& known);
+
+}  // namespace kelvane::soak
