@@ -60,8 +60,8 @@ Road KernelRoad(const Context& c, int adapter, const std::optional<std::string>&
               << "; add yourself to the i2c group, or grant access to " << device << "."
               << kNothingAnswers;
     } else {
-        c.out << c.name << ": cannot open " << named << " (" << std::strerror(-fd) << ")."
-              << kNothingAnswers;
+        c.out << c.name << ": cannot open " << named << ": " << std::strerror(-fd)
+              << "; i2cdetect -l lists the adapters there are." << kNothingAnswers;
     }
     return Nothing();
 }
