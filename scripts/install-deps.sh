@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libcap-ng-dev libsensors-dev
+  qt6-base-dev libcap-ng-dev libi2c-dev libseccomp-dev libsensors-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth imagemagick
 )
