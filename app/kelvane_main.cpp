@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/monitor_app.h"
@@ -49,10 +50,17 @@ std::optional<platform::BusChoice> TakeBusOption(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::string refusal = platform::SetIdRefusal(platform::CurrentProcessIds(), argv[0]);
+        !refusal.empty()) {
+        std::cerr << refusal;
+        return 1;
+    }
     const std::optional<platform::BusChoice> bus = TakeBusOption(argc, argv);
     if (!bus) return 2;
 
-    // Before any thread or window exists: choose the road, then drop every right.
+    // Before any thread or window exists: choose the road (on the direct one
+    // the port keeper is forked here, and it alone holds the ports), then
+    // drop every right this process has.
     static constexpr platform::ProgramPorts kPorts{
         .lm78Isa = {LM78_INDEX_PORT, 2},
         .smbusHost = {SMB_BASE, SMB_PORT_COUNT},

@@ -16,7 +16,7 @@
 #include "platform/ports/bus_option.h"
 #include "platform/ports/bus_road.h"
 #include "support/fake_i2c_dev.h"
-#include "support/fake_port_io.h"
+#include "support/shared_port_io.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ protected:
                                          root_ / "sys/bus/platform/devices/lm78.656/driver");
         }
         for (const auto& [path, result] : m.devNodes) kernel_.SetOpen(path, result);
-        io_.refuse = m.ioperm;
+        io_.Refuse(m.ioperm);
         if (m.lockDirectory) fs::create_directories(root_ / "run/lock");
     }
 
@@ -127,7 +127,7 @@ protected:
                                           .lockDirectory = root_ / "run/lock",
                                           .procLocks = "/proc/locks",
                                           .i2c = &kernel_,
-                                          .ports = &io_,
+                                          .keeper = {.io = &io_},
                                           .machineHasPortIo = c.machine.x86};
         const std::optional<BusChoice> choice = platform::ParseBusOption(c.bus);
         EXPECT_TRUE(choice);
@@ -136,7 +136,7 @@ protected:
 
     fs::path root_;
     FakeI2cDev kernel_;
-    FakePortIo io_;
+    SharedPortIo io_;
     std::ostringstream err_;
 };
 
@@ -155,13 +155,13 @@ TEST_P(RoadChoice, TakesItsRoadAndSaysSo) {
     EXPECT_EQ(road.granted, c.granted);
     // Ports are asked for only on the direct road, and exactly its ranges.
     if (c.kind == Kind::kKernel || !c.machine.x86) {
-        EXPECT_TRUE(io_.grants.empty());
+        EXPECT_TRUE(io_.Grants().empty());
     }
     if (c.kind == Kind::kDirect) {
-        EXPECT_EQ(io_.grants, c.granted);
+        EXPECT_EQ(io_.Grants(), c.granted);
     }
-    EXPECT_TRUE(io_.log.empty());  // choosing touches no port
-    EXPECT_EQ(road.lock.has_value(), c.kind == Kind::kDirect);
+    EXPECT_TRUE(io_.Events().empty());  // choosing touches no port
+    EXPECT_EQ(road.keeper != 0, c.kind == Kind::kDirect);
     // Nothing but the kernel road opens a device node.
     if (c.kind == Kind::kKernel) {
         EXPECT_EQ(kernel_.opened, std::vector<std::string>{c.device});

@@ -17,7 +17,7 @@
 #include "platform/ports/bus_road.h"
 #include "platform/ports/port_lock.h"
 #include "support/fake_i2c_dev.h"
-#include "support/fake_port_io.h"
+#include "support/shared_port_io.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ protected:
     ~PortLockTest() override { fs::remove_all(dir_); }
 
     // kelvane's start, up to the window: the road, then status 1 if stopped.
-    void StartLikeKelvane(kelvane::testing::FakePortIo& io, std::ostream& err) {
+    void StartLikeKelvane(kelvane::testing::SharedPortIo& io, std::ostream& err) {
         kelvane::testing::FakeI2cDev kernel;
         const platform::RoadSystem system{
-            .root = dir_, .lockDirectory = dir_, .i2c = &kernel, .ports = &io};
+            .root = dir_, .lockDirectory = dir_, .i2c = &kernel, .keeper = {.io = &io}};
         road_ = platform::ChooseRoad({}, {{0x295, 2}, {0x5F00, 6}}, "kelvane", system, err);
         if (road_.kind == platform::Road::Kind::kStop) std::exit(1);
     }
@@ -56,8 +56,8 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
     const pid_t first = fork();
     ASSERT_GE(first, 0);
     if (first == 0) {
-        kelvane::testing::FakePortIo io;
-        io.SetValue(0x5F00, 0x00);
+        kelvane::testing::SharedPortIo io;
+        io.Script(0x5F00, {0x00});
         std::ostringstream err;
         StartLikeKelvane(io, err);
         char byte = 'r';
@@ -65,6 +65,7 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
         // Still on its road, still reading its ports.
         const bool kept = road_.kind == platform::Road::Kind::kDirect &&
                           road_.backend->ReadPortByte(0x5F00) == 0x00;
+        road_ = {};  // waits for its keeper, which holds the lock, to end
         _exit(kept ? 0 : 4);
     }
     char byte = 0;
@@ -77,9 +78,9 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
     ASSERT_GE(second, 0);
     if (second == 0) {
         dup2(caught[1], STDERR_FILENO);
-        kelvane::testing::FakePortIo io;
+        kelvane::testing::SharedPortIo io;
         StartLikeKelvane(io, std::cerr);
-        _exit(io.grants.empty() ? 0 : 5);  // not reached when it stops
+        _exit(io.Grants().empty() ? 0 : 5);  // not reached when it stops
     }
     close(caught[1]);
     std::string line;
@@ -98,7 +99,7 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     // Gone with its process: the next monitor takes the ports.
-    kelvane::testing::FakePortIo io;
+    kelvane::testing::SharedPortIo io;
     std::ostringstream err;
     StartLikeKelvane(io, err);
     EXPECT_EQ(road_.kind, platform::Road::Kind::kDirect) << err.str();

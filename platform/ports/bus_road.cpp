@@ -8,6 +8,7 @@
 #include "platform/ports/direct_ports.h"
 #include "platform/ports/i2c_sysfs.h"
 #include "platform/ports/kernel_smbus_ports.h"
+#include "platform/ports/port_keeper.h"
 
 namespace platform {
 namespace {
@@ -101,17 +102,37 @@ Road DirectRoad(const Context& c, std::vector<PortRange> ranges, const std::stri
               << " exists and every user may create files in it." << kNothingAnswers;
         return Nothing();
     }
-    DirectPortsOpening opening = OpenDirectPorts(ranges, *c.system.ports);
-    if (!opening.ports) {
-        c.out << c.name << ": " << why << NoPortAccess(c, ports, opening.error) << kNothingAnswers;
-        return Nothing();
+    // The keeper now holds the lock as well; this process's copy goes with `lock`.
+    KeeperStart keeper = StartPortKeeper(ranges, lock, c.system.keeper);
+    switch (keeper.status) {
+        case KeeperStart::Status::kReady:
+            break;
+        case KeeperStart::Status::kNoAccess:
+            c.out << c.name << ": " << why << NoPortAccess(c, ports, keeper.error)
+                  << kNothingAnswers;
+            return Nothing();
+        case KeeperStart::Status::kDropFailed:
+            c.out << c.name << ": the port keeper could not give up its privileges ("
+                  << keeper.detail << "), so the ports stay closed. Report this as a bug."
+                  << kNothingAnswers;
+            return Nothing();
+        case KeeperStart::Status::kConfineFailed:
+            c.out << c.name << ": the port keeper could not confine itself (seccomp: "
+                  << std::strerror(keeper.error) << "), so the ports stay closed. Report this "
+                  << "as a bug." << kNothingAnswers;
+            return Nothing();
+        case KeeperStart::Status::kLost:
+            c.out << c.name << ": the port keeper did not start"
+                  << (keeper.error ? std::string(" (") + std::strerror(keeper.error) + ")" : "")
+                  << ", so the ports stay closed." << kNothingAnswers;
+            return Nothing();
     }
     c.out << c.name << ": " << taken << "\n";
     Road road;
     road.kind = Road::Kind::kDirect;
-    road.backend = std::move(opening.ports);
+    road.backend = std::move(keeper.ports);
     road.granted = std::move(ranges);
-    road.lock.emplace(std::move(lock));
+    road.keeper = keeper.keeper;
     return road;
 }
 

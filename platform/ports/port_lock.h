@@ -34,6 +34,8 @@ public:
     pid_t holder() const { return holder_; }
     // kUnavailable: the errno of the step that failed.
     int error() const { return error_; }
+    // kTaken: the descriptor that holds it (a process it is forked into holds it too).
+    int fd() const { return fd_; }
 
 private:
     PortLock() = default;

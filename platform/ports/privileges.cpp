@@ -2,6 +2,7 @@
 
 #include <cap-ng.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <linux/capability.h>
 #include <cerrno>
@@ -79,6 +80,18 @@ void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programNa
                 << "); stopping rather than running with them. Report this as a bug.\n";
     diagnostics.flush();
     std::exit(1);
+}
+
+ProcessIds CurrentProcessIds() { return {getuid(), geteuid(), getgid(), getegid()}; }
+
+std::string SetIdRefusal(const ProcessIds& ids, const std::string& programPath) {
+    if (ids.uid == ids.euid && ids.gid == ids.egid) return {};
+    const std::size_t slash = programPath.rfind('/');
+    const std::string name =
+        slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+    return name + ": refusing to run setuid or setgid; only file capabilities are supported: " +
+           "sudo chmod u-s,g-s " + programPath + " && sudo setcap cap_sys_rawio+ep " + programPath +
+           "\n";
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 // through execve. Each step's result is checked; a step that fails and
 // would leave a right behind stops the program.
 
+#include <sys/types.h>
+
 #include <ostream>
 #include <string>
 
@@ -32,5 +34,15 @@ std::string DropAllPrivileges(PrivilegeCalls& calls);
 // The same; on failure one line on `diagnostics`, then exit status 1.
 void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programName,
                              std::ostream& diagnostics);
+
+struct ProcessIds {
+    uid_t uid, euid;
+    gid_t gid, egid;
+};
+ProcessIds CurrentProcessIds();
+
+// Installed setuid or setgid, the program would run with another's rights
+// that no capability drop takes away: the line refusing it, else empty.
+std::string SetIdRefusal(const ProcessIds& ids, const std::string& programPath);
 
 }  // namespace platform
