@@ -1,9 +1,14 @@
-// kelvane's command line as a user meets it: a bad --bus value stops the
-// program before anything else, with a usage line and status 2.
+// kelvane as a user meets it before any window: a bad --bus value stops
+// the program with a usage line and status 2; installed setuid, it refuses
+// to start.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -15,17 +20,17 @@ struct Ran {
     std::string err;
 };
 
-Ran RunKelvane(std::vector<std::string> arguments) {
+Ran RunProgram(const char* program, std::vector<std::string> arguments) {
     int caught[2];
     if (pipe(caught) != 0) return {-1, ""};
     const pid_t child = fork();
     if (child == 0) {
         dup2(caught[1], STDERR_FILENO);
         dup2(caught[1], STDOUT_FILENO);
-        std::vector<char*> argv{const_cast<char*>(KELVANE_PATH)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(KELVANE_PATH, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     close(caught[1]);
@@ -54,10 +59,38 @@ TEST(KelvaneCommandLine, ABadBusValueGetsTheUsageLineAndStatus2) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
-        const Ran ran = RunKelvane(c.arguments);
+        const Ran ran = RunProgram(KELVANE_PATH, c.arguments);
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.err, std::string(c.first) + "usage: kelvane [--bus=auto|i2c-dev:N|ports]\n");
     }
+}
+
+// A copy of the program owned by another user with the setuid bit: run by
+// root, it would run as that user.
+TEST(KelvaneSetuid, RefusesToStartAndSaysToUseFileCapabilities) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the copy to another user";
+    const fs::path dir = fs::temp_directory_path() / ("kelvane-setuid-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    struct statvfs mount {};
+    if (statvfs(dir.c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID)) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << dir << " is mounted nosuid";
+    }
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = dir / "kelvane";
+    fs::copy_file(KELVANE_PATH, copy);
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chown(copy.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(copy.c_str(), S_ISUID | 0755), 0);
+
+    const Ran ran = RunProgram(copy.c_str(), {});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err,
+              "kelvane: refusing to run setuid or setgid; only file capabilities are "
+              "supported: sudo chmod u-s,g-s " +
+                  copy.string() + " && sudo setcap cap_sys_rawio+ep " + copy.string() + "\n");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -104,3 +104,29 @@ TEST(PrivilegesDeathTest, TheSystemsDropLeavesNothingInProcSelfStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Privileges, SetuidOrSetgidIsRefusedFileCapabilitiesAreNot) {
+    const struct {
+        platform::ProcessIds ids;
+        bool refused;
+    } cases[] = {
+        {{1000, 1000, 1000, 1000}, false},  // a user, perhaps with file capabilities
+        {{0, 0, 0, 0}, false},              // root (told not to, but not setuid)
+        {{1000, 0, 1000, 1000}, true},      // setuid root
+        {{1000, 1001, 1000, 1000}, true},   // setuid to another user
+        {{1000, 1000, 1000, 115}, true},    // setgid, e.g. to the i2c group
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.ids.uid << "/" << c.ids.euid << " " << c.ids.gid << "/" << c.ids.egid);
+        EXPECT_EQ(platform::SetIdRefusal(c.ids, "/usr/bin/kelvane"),
+                  c.refused ? "kelvane: refusing to run setuid or setgid; only file capabilities "
+                              "are supported: sudo chmod u-s,g-s /usr/bin/kelvane && sudo setcap "
+                              "cap_sys_rawio+ep /usr/bin/kelvane\n"
+                            : "");
+    }
+}
+
+}  // namespace

@@ -38,7 +38,7 @@ SharedPortIo::~SharedPortIo() {
     munmap(shared_, sizeof(Shared));
 }
 
-void SharedPortIo::Script(std::uint16_t port, std::initializer_list<std::uint8_t> bytes) {
+void SharedPortIo::Script(std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
     Shared::Script& script = shared_->scripts[shared_->scriptCount++];
     script.port = port;
     script.length = std::min<int>(bytes.size(), Shared::kScriptLength);

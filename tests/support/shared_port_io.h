@@ -9,7 +9,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "platform/ports/port_io.h"
@@ -24,7 +23,7 @@ public:
     SharedPortIo(const SharedPortIo&) = delete;
     SharedPortIo& operator=(const SharedPortIo&) = delete;
 
-    void Script(std::uint16_t port, std::initializer_list<std::uint8_t> bytes);
+    void Script(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
     void Refuse(int error);  // every grant fails with it
 
     int Grant(std::uint16_t first, std::uint16_t count) override;
