@@ -16,6 +16,7 @@
 #include "platform/ports/bus_option.h"
 #include "platform/ports/bus_road.h"
 #include "support/fake_i2c_dev.h"
+#include "support/scratch_directory.h"
 #include "support/shared_port_io.h"
 
 namespace {
@@ -90,14 +91,7 @@ constexpr const char* kI801 = "SMBus I801 adapter at f000";
 
 class RoadChoice : public ::testing::TestWithParam<RoadCase> {
 protected:
-    RoadChoice() {
-        root_ = fs::temp_directory_path() /
-                ("kelvane-road-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    ~RoadChoice() override { fs::remove_all(root_); }
+    ScratchDirectory scratch_;
 
     void Lay(const Machine& m) {
         auto adapter = [&](const char* directory, int number, const char* name) {
@@ -134,7 +128,7 @@ protected:
         return platform::ChooseRoad(*choice, {kLm78, kHost}, "/usr/bin/kelvane", system, err_);
     }
 
-    fs::path root_;
+    const fs::path& root_ = scratch_.path();
     FakeI2cDev kernel_;
     SharedPortIo io_;
     std::ostringstream err_;

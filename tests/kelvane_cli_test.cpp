@@ -86,7 +86,8 @@ TEST(KelvaneSetuid, RefusesToStartAndSaysToUseFileCapabilities) {
 
     const Ran ran = RunProgram(copy.c_str(), {});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err,
+    // Only the first line: a sanitizer build may add its own about the setuid run.
+    EXPECT_EQ(ran.err.substr(0, ran.err.find('\n') + 1),
               "kelvane: refusing to run setuid or setgid; only file capabilities are "
               "supported: sudo chmod u-s,g-s " +
                   copy.string() + " && sudo setcap cap_sys_rawio+ep " + copy.string() + "\n");

@@ -26,6 +26,7 @@
 #include "platform/ports/privileges.h"
 #include "support/fake_ports.h"
 #include "support/monitor_harness.h"
+#include "support/scratch_directory.h"
 #include "support/shared_port_io.h"
 
 namespace {
@@ -84,14 +85,6 @@ TEST(KeeperPolicy, CarriesOutOnlyTheMonitorsReadTransactions) {
 
 class Keeper : public ::testing::Test {
 protected:
-    Keeper() {
-        dir_ = fs::temp_directory_path() /
-               ("kelvane-keeper-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    ~Keeper() override { fs::remove_all(dir_); }
-
     KeeperStart Start(platform::PrivilegeCalls* privileges = &platform::SystemPrivileges()) {
         const platform::PortLock lock = platform::PortLock::Take(dir_);
         EXPECT_EQ(lock.status(), platform::PortLock::Status::kTaken);
@@ -102,7 +95,8 @@ protected:
              }});
     }
 
-    fs::path dir_;
+    ScratchDirectory scratch_;
+    const fs::path& dir_ = scratch_.path();
     SharedPortIo io_;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/ports/bus_road.h"
 #include "platform/ports/port_lock.h"
 #include "support/fake_i2c_dev.h"
+#include "support/scratch_directory.h"
 #include "support/shared_port_io.h"
 
 namespace {
@@ -28,14 +29,8 @@ using Status = PortLock::Status;
 class PortLockTest : public ::testing::Test {
 protected:
     PortLockTest() {
-        dir_ = fs::temp_directory_path() /
-               ("kelvane-lock-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "sys");  // no adapter, no driver: the direct road
     }
-    ~PortLockTest() override { fs::remove_all(dir_); }
-
     // kelvane's start, up to the window: the road, then status 1 if stopped.
     void StartLikeKelvane(kelvane::testing::SharedPortIo& io, std::ostream& err) {
         kelvane::testing::FakeI2cDev kernel;
@@ -45,7 +40,8 @@ protected:
         if (road_.kind == platform::Road::Kind::kStop) std::exit(1);
     }
 
-    fs::path dir_;
+    kelvane::testing::ScratchDirectory scratch_;
+    const fs::path& dir_ = scratch_.path();
     platform::Road road_;
 };
 

@@ -42,6 +42,11 @@ int AllowOnlySocketTraffic(int socket) {
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(exit_group), 0),
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(exit), 0),
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(rt_sigreturn), 0),
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer asks where the signal stack is (and changes
+        // nothing) before every call that does not return.
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(sigaltstack), 1, SCMP_A0(SCMP_CMP_EQ, 0)),
+#endif
     };
     for (const int result : results) {
         if (result != 0) {
