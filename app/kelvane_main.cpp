@@ -1,7 +1,8 @@
-// kelvane: the monitor on the machine's real I/O ports.
+// kelvane: the monitor on the machine's real sensors, through the kernel's
+// SMBus or the direct I/O ports (--bus).
 
-#include <array>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "app/command_line.h"
@@ -10,7 +11,10 @@
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
 #include "platform/framework/display.h"
-#include "platform/ports/direct_ports.h"
+#include "platform/ports/absent_bus.h"
+#include "platform/ports/bus_option.h"
+#include "platform/ports/bus_road.h"
+#include "platform/ports/privileges.h"
 #include "res/resources.h"
 
 namespace {
@@ -25,13 +29,37 @@ constexpr const char* kEpilogue =
     "kernel driver owns them, and only one kelvane drives a set of real ports.\n"
     "\n"
     "Exit status: 0 once the window is closed; 1 when another kelvane holds the\n"
-    "ports or no display can be opened; 2 for a bad command line.\n"
+    "ports, when no display can be opened, or when installed setuid; 2 for a\n"
+    "bad command line.\n"
     "See kelvane(1).";
+
+kelvane::cli::Option BusOption(platform::BusChoice& into) {
+    return {"bus", kelvane::cli::Takes::kValue, "auto|i2c-dev:N|ports",
+            "how to reach the sensors: auto (the default)\n"
+            "takes the kernel's adapter for the SMBus host\n"
+            "at 0x5F00 (/dev/i2c-N) where there is one,\n"
+            "else the I/O ports; i2c-dev:N takes /dev/i2c-N\n"
+            "whatever the adapter; ports takes the I/O\n"
+            "ports, refused while a kernel driver owns them",
+            [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
+                const std::optional<platform::BusChoice> parsed = platform::ParseBusOption(*value);
+                if (!parsed) return "expected auto, i2c-dev:N or ports";
+                into = *parsed;
+                return std::nullopt;
+            }};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<kelvane::cli::Option> options = {};
+    if (const std::string refusal = platform::SetIdRefusal(platform::CurrentProcessIds(), argv[0]);
+        !refusal.empty()) {
+        std::cerr << refusal;
+        return 1;
+    }
+
+    platform::BusChoice bus;
+    const std::vector<kelvane::cli::Option> options = {BusOption(bus)};
     const kelvane::cli::Program program{
         .name = "kelvane",
         .version = kProgramVersion,
@@ -45,12 +73,20 @@ int main(int argc, char** argv) {
     }
     platform::framework::EndIfWithoutDisplay(argc, argv);
 
-    // Before any thread or window exists: take the ports, drop every right.
-    static constexpr std::array<platform::PortRange, 2> kPorts{{
-        {LM78_INDEX_PORT, 2},
-        {SMB_BASE, SMB_PORT_COUNT},
-    }};
-    platform::UsePortBackend(platform::OpenDirectPorts(kPorts, argv[0], std::cerr));
+    // Before any thread or window exists: choose the road (on the direct one
+    // the port keeper is forked here, and it alone holds the ports), then
+    // drop every right this process has.
+    static constexpr platform::ProgramPorts kPorts{
+        .lm78Isa = {LM78_INDEX_PORT, 2},
+        .smbusHost = {SMB_BASE, SMB_PORT_COUNT},
+    };
+    platform::Road road = platform::ChooseRoad(bus, kPorts, argv[0], {}, std::cerr);
+    platform::DropAllPrivilegesOrExit(platform::SystemPrivileges(), "kelvane", std::cerr);
+    if (road.kind == platform::Road::Kind::kStop) return 1;
+
+    platform::UsePortBackend(*road.backend);
     platform::framework::SetResourceModule(KelvaneResources());
-    return AfxWinMain(argc, argv);
+    const int status = AfxWinMain(argc, argv);
+    platform::UsePortBackend(platform::AbsentBus());
+    return status;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config python3
-  qt6-base-dev libcap-ng-dev libsensors-dev libcanberra-dev
+  qt6-base-dev libcap-ng-dev libi2c-dev libseccomp-dev libsensors-dev libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core xvfb xauth x11-utils imagemagick

@@ -1,19 +1,23 @@
-// The real-port backend without the right to use the ports: one clear line
-// on stderr, then a bus where nothing answers. Run in a child process that
-// gives up CAP_SYS_RAWIO first, so the outcome does not depend on who runs
-// the suite, and no real port is ever touched.
+// The real-port backend: the machine's own ioperm refusing a process
+// without CAP_SYS_RAWIO (run in a child process that gives it up first, so
+// the outcome does not depend on who runs the suite and no real port is
+// ever touched), and the backend over granted ranges only.
 
 #include <cap-ng.h>
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
-#include <iostream>
+#include <vector>
 
 #include "platform/ports/direct_ports.h"
+#include "support/fake_port_io.h"
 
 namespace {
+
+using kelvane::testing::FakePortIo;
 
 void OpenWithoutRawIo() {
     capng_get_caps_process();
@@ -21,25 +25,45 @@ void OpenWithoutRawIo() {
     if (capng_apply(CAPNG_SELECT_CAPS) != 0) std::exit(3);
 
     static constexpr std::array<platform::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
-    platform::PortBackend& bus =
-        platform::OpenDirectPorts(ports, "/opt/kelvane/bin/kelvane", std::cerr);
-    const bool nothingAnswers = bus.ReadPortByte(0x5F00) == 0xFF && bus.ReadPortByte(0x296) == 0xFF;
-    // Every capability is gone as well: none could be regained later.
-    capng_get_caps_process();
-    const bool noneLeft = capng_have_capabilities(CAPNG_SELECT_CAPS) == CAPNG_NONE;
-    std::exit(nothingAnswers && noneLeft ? 0 : 1);
-}
-
-TEST(DirectPortsDeathTest, WithoutPortAccessSaysWhyAndCarriesOnWithAnEmptyBus) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const platform::DirectPortsOpening opening =
+        platform::OpenDirectPorts(ports, platform::SystemPortIo());
     // EPERM where the kernel has port access but we lack the right; ENOSYS
     // on kernels (or sandboxes) built without it.
-    EXPECT_EXIT(OpenWithoutRawIo(), ::testing::ExitedWithCode(0),
-                "kelvane: no access to I/O ports 0x295-0x296, 0x5F00-0x5F05 \\(ioperm: "
-                "(Operation not permitted\\)\\. Grant it with: sudo setcap cap_sys_rawio\\+ep "
-                "/opt/kelvane/bin/kelvane, or run|Function not implemented\\)\\. This kernel has "
-                "no user-mode port access; run) kelvane-sim for the simulated board\\. Carrying "
-                "on as if no sensor answers\\.\n$");
+    const bool refused = opening.error == EPERM || opening.error == ENOSYS;
+    std::exit(!opening.ports && refused ? 0 : 1);
+}
+
+TEST(DirectPortsDeathTest, TheMachineRefusesPortsWithoutRawIo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(OpenWithoutRawIo(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DirectPorts, TouchesOnlyTheGrantedRanges) {
+    FakePortIo io;
+    io.SetValue(0x5F00, 0x02);
+    io.SetValue(0x296, 0x2A);
+    static constexpr std::array<platform::PortRange, 1> host{{{0x5F00, 6}}};
+    platform::DirectPortsOpening opening = platform::OpenDirectPorts(host, io);
+    ASSERT_TRUE(opening.ports);
+    EXPECT_EQ(io.grants, (std::vector<platform::PortRange>{{0x5F00, 6}}));
+
+    EXPECT_EQ(opening.ports->ReadPortByte(0x5F00), 0x02);
+    EXPECT_EQ(opening.ports->ReadPortByte(0x296), 0xFF);  // not granted: never read
+    opening.ports->WritePortByte(0x5F04, 0x99);
+    opening.ports->WritePortByte(0x295, 0x27);   // not granted: never written
+    opening.ports->WritePortByte(0x5F06, 0x01);  // past the granted six
+    EXPECT_EQ(io.log,
+              (std::vector<FakePortIo::Access>{{false, 0x5F00, 0x02}, {true, 0x5F04, 0x99}}));
+}
+
+TEST(DirectPorts, StopsAtTheFirstRefusedRange) {
+    FakePortIo io;
+    io.refuse = EPERM;
+    static constexpr std::array<platform::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
+    const platform::DirectPortsOpening opening = platform::OpenDirectPorts(ports, io);
+    EXPECT_FALSE(opening.ports);
+    EXPECT_EQ(opening.error, EPERM);
+    EXPECT_EQ(io.grants.size(), 1u);
 }
 
 }  // namespace

@@ -1,26 +1,43 @@
 #pragma once
-// The real x86 ports. Access is asked for exactly the given ranges, then
-// every capability is dropped, so the rest of the program runs with no
-// rights beyond those ports. Call it first thing in main, before any thread
-// or window exists.
+// The real x86 ports, asked for range by range. Only the granted ranges are
+// ever touched: any other port reads 0xFF and its writes go nowhere, as on
+// a bus where nothing answers.
 
 #include <cstdint>
-#include <ostream>
+#include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "platform/ports/port_io.h"
 #include "platform/ports/ports.h"
 
 namespace platform {
 
-struct PortRange {
-    std::uint16_t first;
-    std::uint16_t count;
+class DirectPorts final : public PortBackend {
+public:
+    // `io` must outlive the backend.
+    DirectPorts(PortIo& io, std::vector<PortRange> granted);
+
+    std::uint8_t ReadPortByte(std::uint16_t port) override;
+    void WritePortByte(std::uint16_t port, std::uint8_t value) override;
+    void Sleep(std::uint32_t milliseconds) override;
+
+private:
+    PortIo& io_;
+    std::vector<PortRange> granted_;
 };
 
-// Returns the direct backend when every range was granted. Otherwise writes
-// one line to `diagnostics` saying which ports, why and what to do, and
-// returns a bus where nothing answers.
-PortBackend& OpenDirectPorts(std::span<const PortRange> ranges, const char* programPath,
-                             std::ostream& diagnostics);
+struct DirectPortsOpening {
+    std::unique_ptr<PortBackend> ports;  // set when every range was granted
+    int error = 0;                       // else the errno of the refusal
+};
+
+// Asks for every range; call it before any thread exists. Dropping the
+// capability that allowed it is the caller's next step.
+DirectPortsOpening OpenDirectPorts(std::span<const PortRange> ranges, PortIo& io);
+
+// What to do about a refusal: "Grant it with: ..." or why it cannot be.
+std::string PortAccessAdvice(int error, const std::string& programPath);
 
 }  // namespace platform

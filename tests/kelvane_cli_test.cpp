@@ -1,0 +1,97 @@
+// kelvane as a user meets it before any window: a bad --bus value stops
+// the program with one line and status 2; installed setuid, it refuses
+// to start.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Ran {
+    int status;
+    std::string err;
+};
+
+Ran RunProgram(const char* program, std::vector<std::string> arguments) {
+    int caught[2];
+    if (pipe(caught) != 0) return {-1, ""};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(caught[1], STDERR_FILENO);
+        dup2(caught[1], STDOUT_FILENO);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(caught[1]);
+    Ran ran{-1, ""};
+    char buffer[256];
+    for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) ran.err.append(buffer, n);
+    close(caught[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+}
+
+TEST(KelvaneCommandLine, ABadBusValueGetsOneLineAndStatus2) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* line;
+    } cases[] = {
+        {{"--bus=usb"}, "kelvane: --bus=usb: expected auto, i2c-dev:N or ports"},
+        {{"--bus=i2c-dev:x"}, "kelvane: --bus=i2c-dev:x: expected auto, i2c-dev:N or ports"},
+        {{"--bus="}, "kelvane: --bus=: expected auto, i2c-dev:N or ports"},
+        {{"--bus"}, "kelvane: --bus: needs a value: --bus=auto|i2c-dev:N|ports"},
+        {{"--bus", "PORTS"}, "kelvane: --bus PORTS: expected auto, i2c-dev:N or ports"},
+        {{"--bus=auto", "--bus=nowhere"},
+         "kelvane: --bus=nowhere: expected auto, i2c-dev:N or ports"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Ran ran = RunProgram(KELVANE_PATH, c.arguments);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.err, std::string(c.line) + "; try 'kelvane --help'\n");
+    }
+}
+
+// A copy of the program owned by another user with the setuid bit: run by
+// root, it would run as that user.
+TEST(KelvaneSetuid, RefusesToStartAndSaysToUseFileCapabilities) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the copy to another user";
+    const fs::path dir = fs::temp_directory_path() / ("kelvane-setuid-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    struct statvfs mount {};
+    if (statvfs(dir.c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID)) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << dir << " is mounted nosuid";
+    }
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = dir / "kelvane";
+    fs::copy_file(KELVANE_PATH, copy);
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chown(copy.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(copy.c_str(), S_ISUID | 0755), 0);
+
+    const Ran ran = RunProgram(copy.c_str(), {});
+    EXPECT_EQ(ran.status, 1);
+    // Only the first line: a sanitizer build may add its own about the setuid run.
+    EXPECT_EQ(ran.err.substr(0, ran.err.find('\n') + 1),
+              "kelvane: refusing to run setuid or setgid; only file capabilities are "
+              "supported: sudo chmod u-s,g-s " +
+                  copy.string() + " && sudo setcap cap_sys_rawio+ep " + copy.string() + "\n");
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The monitor over the kernel road against the monitor over the simulated
+// board: the same chips at the same temperatures must give the same start-up
+// and the same ticks (readings, texts, N.A. rows, boxes and beeps), whether
+// the ports stand in front of the board's host or of /dev/i2c-N.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "monitor/monitoring_state.h"
+#include "platform/board/device_bus.h"
+#include "platform/board/lm75.h"
+#include "platform/board/lm78.h"
+#include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/ports/kernel_smbus_ports.h"
+#include "support/fake_i2c_dev.h"
+#include "support/monitor_harness.h"
+
+namespace {
+
+using namespace kelvane::testing;
+
+// What the window shows and did, after start-up and after each tick.
+struct Seen {
+    int lm78Found, lm75Found;
+    int isa, smb78, smb75;
+    std::string sysText, cpuText;
+    int sysTemp, cpuTemp;
+    std::vector<std::string> boxes;
+    int beeps;
+    friend bool operator==(const Seen&, const Seen&) = default;
+    friend void PrintTo(const Seen& s, std::ostream* out) {
+        *out << "found " << s.lm78Found << s.lm75Found << ", boxes " << s.isa << s.smb78 << s.smb75
+             << ", texts '" << s.sysText << "' '" << s.cpuText << "', readings " << s.sysTemp << " "
+             << s.cpuTemp << ", " << s.boxes.size() << " warnings, " << s.beeps << " beeps";
+    }
+};
+
+constexpr int kTicks = 3;
+
+std::vector<Seen> RunMonitor(platform::PortBackend& ports) {
+    MonitorHarness harness(ports);
+    std::vector<Seen> seen;
+    auto look = [&] {
+        seen.push_back({g_state.g_bLM78Found, g_state.g_bLM75Found, harness.Check(IDC_LM78_ISA),
+                        harness.Check(IDC_LM78_SMB), harness.Check(IDC_LM75_SMB),
+                        harness.ControlText(IDC_SYS_TEMP).str(),
+                        harness.ControlText(IDC_CPU_TEMP).str(), g_state.g_nSysTemp,
+                        g_state.g_nCpuTemp, harness.boxes, harness.beeps});
+    };
+    harness.Open();
+    look();
+    for (int i = 0; i < kTicks; ++i) {
+        harness.Tick();
+        look();
+    }
+    return seen;
+}
+
+struct Chips {
+    const char* name;
+    friend void PrintTo(const Chips& c, std::ostream* out) { *out << c.name; }
+    double celsius;
+    bool lm75Answers;
+};
+
+class KernelRoadMonitor : public ::testing::TestWithParam<Chips> {
+protected:
+    // The bus sleeps are the kernel road's own; run them a thousandfold fast.
+    platform::ScopedTimeCompression clock{1000};
+};
+
+TEST_P(KernelRoadMonitor, ShowsWhatTheSimulatedBoardShows) {
+    const Chips& c = GetParam();
+
+    platform::board::SimulatedBoard board;
+    board.SetSleeps(false);
+    board.SetLm78Temperature(c.celsius);
+    board.SetLm75Temperature(c.celsius);
+    board.SetLm75Present(c.lm75Answers);
+    const std::vector<Seen> onBoard = RunMonitor(board);
+
+    // The same chip models, this time on the far side of the kernel.
+    platform::board::Lm78 lm78;
+    platform::board::Lm75 lm75;
+    lm78.SetTemperature(c.celsius);
+    lm75.SetTemperature(c.celsius);
+    lm75.SetPresent(c.lm75Answers);
+    platform::board::DeviceBus wire({&lm78, &lm75});
+    FakeI2cDev kernel;
+    kernel.SetWire(&wire);
+    platform::KernelSmbusPorts kernelPorts(kernel, FakeI2cDev::kFd);
+    const std::vector<Seen> onKernel = RunMonitor(kernelPorts);
+
+    EXPECT_EQ(onKernel, onBoard);
+    // Every transfer went through the kernel: 0x2D at start (the ISA pair)
+    // and at each tick, 0x4C at start and at each tick where it answered.
+    std::size_t reads = 0;
+    for (const I2cCall& call : kernel.calls) {
+        reads += call.kind == I2cCall::kReadByteData || call.kind == I2cCall::kReadWordData;
+    }
+    const std::size_t lm78Reads = onBoard.front().lm78Found ? 1 + kTicks : 1;
+    const std::size_t lm75Reads = onBoard.front().lm75Found ? 1 + kTicks : 1;
+    EXPECT_EQ(reads, lm78Reads + lm75Reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temperatures, KernelRoadMonitor,
+                         ::testing::Values(Chips{"Minus3", -3, true}, Chips{"Zero", 0, true},
+                                           Chips{"Plus25", 25, true}, Chips{"Plus47_5", 47.5, true},
+                                           Chips{"Plus70", 70, true}, Chips{"Plus125", 125, true},
+                                           Chips{"Lm75Silent", 40, false}),
+                         [](const auto& info) { return info.param.name; });
+
+// The rows themselves, so that a change on both roads at once shows.
+TEST(KernelRoadMonitorRows, ReadsTheChipsAsTheyStand) {
+    const platform::ScopedTimeCompression clock(1000);
+    platform::board::Lm78 lm78;
+    platform::board::Lm75 lm75;
+    lm78.SetTemperature(-3);
+    lm75.SetTemperature(70.5);
+    platform::board::DeviceBus wire({&lm78, &lm75});
+    FakeI2cDev kernel;
+    kernel.SetWire(&wire);
+    platform::KernelSmbusPorts ports(kernel, FakeI2cDev::kFd);
+    const std::vector<Seen> seen = RunMonitor(ports);
+
+    // The texts show from the first tick on.
+    EXPECT_EQ(seen[1].sysText, "     -3");
+    EXPECT_EQ(seen[1].cpuText, "     70");
+    EXPECT_EQ(seen.back().beeps, kTicks);  // the CPU above 65 at every tick
+    EXPECT_EQ(seen.back().boxes.front(), "The CPU is overheating!");
+    lm75.SetPresent(false);
+    EXPECT_EQ(RunMonitor(ports)[1].cpuText, "N.A.");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "support/shared_port_io.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+namespace kelvane::testing {
+
+struct SharedPortIo::Shared {
+    static constexpr int kScripts = 16, kScriptLength = 32, kEvents = 16384, kGrants = 8;
+    struct Script {
+        std::uint16_t port;
+        int length, next;
+        std::uint8_t bytes[kScriptLength];
+    };
+    Script scripts[kScripts];
+    int scriptCount = 0;
+    int refuse = 0;
+    platform::PortRange grants[kGrants];
+    int grantCount = 0;
+    pid_t grantedBy = 0;
+    PortEvent events[kEvents];
+    int eventCount = 0;
+    bool overflowed = false;
+};
+
+SharedPortIo::SharedPortIo() {
+    void* memory =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    shared_ = new (memory) Shared;
+}
+
+SharedPortIo::~SharedPortIo() {
+    shared_->~Shared();
+    munmap(shared_, sizeof(Shared));
+}
+
+void SharedPortIo::Script(std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
+    Shared::Script& script = shared_->scripts[shared_->scriptCount++];
+    script.port = port;
+    script.length = std::min<int>(bytes.size(), Shared::kScriptLength);
+    script.next = 0;
+    std::copy_n(bytes.begin(), script.length, script.bytes);
+}
+
+void SharedPortIo::Refuse(int error) { shared_->refuse = error; }
+
+int SharedPortIo::Grant(std::uint16_t first, std::uint16_t count) {
+    if (shared_->grantCount < Shared::kGrants)
+        shared_->grants[shared_->grantCount++] = {first, count};
+    shared_->grantedBy = getpid();
+    return shared_->refuse;
+}
+
+std::uint8_t SharedPortIo::In(std::uint16_t port) {
+    std::uint8_t value = 0xFF;
+    for (int i = 0; i < shared_->scriptCount; ++i) {
+        Shared::Script& script = shared_->scripts[i];
+        if (script.port != port || script.length == 0) continue;
+        value = script.bytes[script.next];
+        if (script.next + 1 < script.length) ++script.next;
+    }
+    Log(Read(port, value));
+    return value;
+}
+
+void SharedPortIo::Out(std::uint16_t port, std::uint8_t value) { Log(Write(port, value)); }
+
+void SharedPortIo::RecordSleep(std::uint32_t milliseconds) { Log(Slept(milliseconds)); }
+
+void SharedPortIo::Log(PortEvent event) {
+    if (shared_->eventCount < Shared::kEvents) {
+        shared_->events[shared_->eventCount++] = event;
+    } else {
+        shared_->overflowed = true;
+    }
+}
+
+std::vector<PortEvent> SharedPortIo::Events() const {
+    std::vector<PortEvent> events(shared_->events, shared_->events + shared_->eventCount);
+    // A log that ran out of room must not compare equal to a shorter one.
+    if (shared_->overflowed) events.push_back(Slept(0xFFFFFFFF));
+    return events;
+}
+
+std::vector<platform::PortRange> SharedPortIo::Grants() const {
+    return {shared_->grants, shared_->grants + shared_->grantCount};
+}
+
+pid_t SharedPortIo::GrantedBy() const { return shared_->grantedBy; }
+
+}  // namespace kelvane::testing

@@ -1,0 +1,44 @@
+#pragma once
+// A port fake in memory shared with the processes forked after it, so that
+// a port keeper's traffic shows in the test: each port answers from a
+// script (the last byte repeats, unscripted ports read 0xFF), and every
+// read, write, grant and window-side sleep lands in one log, in order.
+// Once made it neither allocates nor calls the kernel (but to name the
+// process asking for a grant), as the keeper's seccomp filter requires.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ports/port_io.h"
+#include "support/fake_ports.h"
+
+namespace kelvane::testing {
+
+class SharedPortIo final : public platform::PortIo {
+public:
+    SharedPortIo();
+    ~SharedPortIo() override;
+    SharedPortIo(const SharedPortIo&) = delete;
+    SharedPortIo& operator=(const SharedPortIo&) = delete;
+
+    void Script(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
+    void Refuse(int error);  // every grant fails with it
+
+    int Grant(std::uint16_t first, std::uint16_t count) override;
+    std::uint8_t In(std::uint16_t port) override;
+    void Out(std::uint16_t port, std::uint8_t value) override;
+    void RecordSleep(std::uint32_t milliseconds);
+
+    std::vector<PortEvent> Events() const;
+    std::vector<platform::PortRange> Grants() const;
+    pid_t GrantedBy() const;  // the process that asked, 0 if none did
+
+private:
+    struct Shared;
+    void Log(PortEvent event);
+    Shared* shared_;
+};
+
+}  // namespace kelvane::testing
