@@ -69,6 +69,8 @@ protected:
     void OnSelendokSysLimit();
     void OnDropdownCpuLimit();
     void OnDropdownSysLimit();
+    void OnCloseupCpuLimit();
+    void OnCloseupSysLimit();
     void OnKillfocusCpuLimit();
     void OnKillfocusSysLimit();
 
