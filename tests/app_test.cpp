@@ -117,7 +117,7 @@ TEST_P(SignalEndsTheProgram, ThroughTheWindowsOwnClose) {
     g_state = {};
     platform::board::SimulatedBoard board;
     board.SetSleeps(false);
-    board.SetLm75Temperature(GetParam().boxUp ? 70.5 : 40);  // the CPU limit is 65
+    board.SetLm75Temperature(GetParam().boxUp ? 70.5 : 40);       // the CPU limit is 65
     board.SetLm78Temperature(GetParam().systemHotToo ? 60 : 40);  // the system's is 55
     ScopedPorts ports(board);
     const platform::framework::ScopedResourceModule resources(KelvaneResources());

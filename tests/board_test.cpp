@@ -20,6 +20,7 @@
 namespace {
 
 using platform::board::Faults;
+using platform::board::SimulatedBoard;
 using platform::piix4::kBusError;
 using platform::piix4::kDeviceError;
 using platform::piix4::kFailed;
@@ -27,7 +28,6 @@ using platform::piix4::kHostBusy;
 using platform::piix4::kInterrupt;
 using platform::piix4::Piix4Host;
 using platform::piix4::Protocol;
-using platform::board::SimulatedBoard;
 using platform::piix4::Transaction;
 using platform::piix4::TransferBus;
 using platform::piix4::TransferOutcome;

@@ -47,9 +47,9 @@ constexpr int kSysLimit = 55;
 constexpr int kCpuLimit = 65;
 
 struct ByteMeaning {
-    int first, last;       // bytes
-    bool noChipAtStart;    // shows "N.A." when sent at start
-    int celsiusOfFirst;    // on a tick, what the first byte of the range reads as
+    int first, last;     // bytes
+    bool noChipAtStart;  // shows "N.A." when sent at start
+    int celsiusOfFirst;  // on a tick, what the first byte of the range reads as
 };
 const ByteMeaning kByteMeanings[] = {
     {0, 0, true, 0},          // nothing found at start; 0 C later
@@ -86,7 +86,7 @@ TEST(FaultMatrixTable, SpellsOutItsCorners) {
         int byte;
         const char* atStart;
         const char* onTick;
-    } corners[] = {{0, "N.A.", "      0"},     {1, "      1", "      1"},
+    } corners[] = {{0, "N.A.", "      0"},      {1, "      1", "      1"},
                    {127, "    127", "    127"}, {128, "   -128", "   -128"},
                    {253, "     -3", "     -3"}, {254, "     -2", "     -2"},
                    {255, "N.A.", "      0"}};
@@ -138,7 +138,8 @@ public:
             // since the last one ended.
             if (started > 0 && started <= polls) {
                 seen.push_back({harness_.ControlText(IDC_SYS_TEMP).str(),
-                                harness_.ControlText(IDC_CPU_TEMP).str(), harness_.beeps - beeps,
+                                harness_.ControlText(IDC_CPU_TEMP).str(),
+                                harness_.beeps - beeps,
                                 {harness_.boxes.begin() + boxes, harness_.boxes.end()},
                                 clock_.Now() - startedAt});
             }
@@ -328,14 +329,12 @@ using R = Reading;
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultRun,
     ::testing::Values(
-        FaultCase{"HostGone", [](SimulatedBoard& b) { b.SetHostPresent(false); },
-                  R::kNotAvailable, R::kNotAvailable, R::kZero, R::kZero, kHostGoneBound},
-        FaultCase{"HostStuckBusy",
-                  [](SimulatedBoard& b) { b.SetFaults({.hostStuckBusy = true}); }, R::kZero,
-                  R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
-        FaultCase{"ErrorBitStuck",
-                  [](SimulatedBoard& b) { b.SetFaults({.errorBitStuck = true}); }, R::kZero,
-                  R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
+        FaultCase{"HostGone", [](SimulatedBoard& b) { b.SetHostPresent(false); }, R::kNotAvailable,
+                  R::kNotAvailable, R::kZero, R::kZero, kHostGoneBound},
+        FaultCase{"HostStuckBusy", [](SimulatedBoard& b) { b.SetFaults({.hostStuckBusy = true}); },
+                  R::kZero, R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
+        FaultCase{"ErrorBitStuck", [](SimulatedBoard& b) { b.SetFaults({.errorBitStuck = true}); },
+                  R::kZero, R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
         FaultCase{"GarbageInData0",
                   [](SimulatedBoard& b) { b.SetFaults({.garbageInData0 = true}); }, R::kGarbage,
                   R::kGarbageOrNone, R::kGarbage, R::kGarbage, kNormalPoll},
@@ -347,9 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R::kNotAvailable, R::kReal, R::kZero, kNormalPoll},
         FaultCase{"Lm78OnTheSmbusOnly", [](SimulatedBoard& b) { b.SetLm78IsaPresent(false); },
                   R::kNotAvailable, R::kReal, R::kReal, R::kReal, kNormalPoll},
-        FaultCase{"Lm78OnTheIsaPairOnly",
-                  [](SimulatedBoard& b) { b.SetLm78SmbusPresent(false); }, R::kZero, R::kReal,
-                  R::kZero, R::kReal, kNormalPoll},
+        FaultCase{"Lm78OnTheIsaPairOnly", [](SimulatedBoard& b) { b.SetLm78SmbusPresent(false); },
+                  R::kZero, R::kReal, R::kZero, R::kReal, kNormalPoll},
         FaultCase{"Lm75Absent", [](SimulatedBoard& b) { b.SetLm75Present(false); }, R::kReal,
                   R::kNotAvailable, R::kReal, R::kZero, kNormalPoll}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -127,8 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimSpeed, TakesAWholeFactorFromOneToAThousand) {
     EXPECT_EQ(ParseSim({}).settings.speed, 1u);
-    for (const auto& [argument, speed] : {std::pair{"--speed=1", 1u}, {"--speed=10", 10u},
-                                          {"--speed=1000", 1000u}, {"--speed=1e2", 100u}}) {
+    for (const auto& [argument, speed] : {std::pair{"--speed=1", 1u},
+                                          {"--speed=10", 10u},
+                                          {"--speed=1000", 1000u},
+                                          {"--speed=1e2", 100u}}) {
         SCOPED_TRACE(argument);
         const Parsed parsed = ParseSim({argument});
         EXPECT_EQ(parsed.status, std::nullopt) << parsed.err;
@@ -149,7 +151,9 @@ struct BoardCase {
 
 bool HostAbsent(const SimulatedBoard& b) { return !b.HostPresent(); }
 bool Lm78OnIsaOnly(const SimulatedBoard& b) { return b.Lm78IsaPresent() && !b.Lm78SmbusPresent(); }
-bool Lm78OnSmbusOnly(const SimulatedBoard& b) { return !b.Lm78IsaPresent() && b.Lm78SmbusPresent(); }
+bool Lm78OnSmbusOnly(const SimulatedBoard& b) {
+    return !b.Lm78IsaPresent() && b.Lm78SmbusPresent();
+}
 bool Lm78Nowhere(const SimulatedBoard& b) { return !b.Lm78IsaPresent() && !b.Lm78SmbusPresent(); }
 bool Lm75Absent(const SimulatedBoard& b) { return !b.Lm75Present(); }
 bool Lm78Silent(const SimulatedBoard& b) { return b.GetFaults().lm78StopsAnswering; }

@@ -31,9 +31,10 @@ extern "C" void WriteSignalToPipe(int signo) {
 
 CloseOnSignals::CloseOnSignals() {
     if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
-        qWarning("cannot watch for SIGTERM, SIGINT and SIGHUP (%s): they end the program "
-                 "without closing its window",
-                 std::strerror(errno));
+        qWarning(
+            "cannot watch for SIGTERM, SIGINT and SIGHUP (%s): they end the program "
+            "without closing its window",
+            std::strerror(errno));
         return;
     }
     g_writeEnd = pipe_[1];

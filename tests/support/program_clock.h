@@ -36,7 +36,8 @@ public:
     static constexpr std::chrono::microseconds kStatusPass{100};
 
     // Both must outlive the ports.
-    ClockedPorts(platform::PortBackend& ports, ProgramClock& clock) : ports_(ports), clock_(clock) {}
+    ClockedPorts(platform::PortBackend& ports, ProgramClock& clock)
+        : ports_(ports), clock_(clock) {}
 
     std::uint8_t ReadPortByte(std::uint16_t port) override;
     void WritePortByte(std::uint16_t port, std::uint8_t value) override;
