@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "platform/framework/window_handle.h"
 
@@ -47,7 +48,8 @@ CloseOnSignals::CloseOnSignals() {
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signo : kSignals) sigaddset(&action.sa_mask, signo);
-    for (int i = 0; i < 3; ++i) {
+    static_assert(std::size(kSignals) == kSignalCount);
+    for (int i = 0; i < kSignalCount; ++i) {
         if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
         if (previous_[i].sa_handler == SIG_IGN) continue;
         installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
@@ -55,7 +57,7 @@ CloseOnSignals::CloseOnSignals() {
 }
 
 CloseOnSignals::~CloseOnSignals() {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
         if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
     }
     notifier_.reset();

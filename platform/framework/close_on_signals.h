@@ -26,10 +26,12 @@ private:
     void OnReadable();
     void CloseStep();
 
+    static constexpr int kSignalCount = 3;  // SIGTERM, SIGINT, SIGHUP
+
     int pipe_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
-    struct sigaction previous_[3] = {};
-    bool installed_[3] = {};
+    struct sigaction previous_[kSignalCount] = {};
+    bool installed_[kSignalCount] = {};
 };
 
 }  // namespace platform::framework
