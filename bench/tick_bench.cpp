@@ -39,4 +39,22 @@ void BM_Tick_RealSleeps(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick_RealSleeps)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The host wedged busy after start, at real time: each of the tick's four
+// status waits spins until its 250 ms bound, besides the 420 ms of sleeps.
+void BM_Tick_HostStuckBusy(benchmark::State& state) {
+    Monitor monitor(true);
+    monitor.board.SetFaults({.hostStuckBusy = true});
+    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+}
+BENCHMARK(BM_Tick_HostStuckBusy)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The host gone after start: its status floats at 0xFF, each wait ends at
+// its first read, and the tick takes its sleeps.
+void BM_Tick_HostGone(benchmark::State& state) {
+    Monitor monitor(true);
+    monitor.board.SetHostPresent(false);
+    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+}
+BENCHMARK(BM_Tick_HostGone)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -59,6 +59,8 @@ const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
         MapCommand<&CMonitorDlg::OnSelendokSysLimit>(CBN_SELENDOK, IDC_SYS_LIMIT),
         MapCommand<&CMonitorDlg::OnDropdownCpuLimit>(CBN_DROPDOWN, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnDropdownSysLimit>(CBN_DROPDOWN, IDC_SYS_LIMIT),
+        MapCommand<&CMonitorDlg::OnCloseupCpuLimit>(CBN_CLOSEUP, IDC_CPU_LIMIT),
+        MapCommand<&CMonitorDlg::OnCloseupSysLimit>(CBN_CLOSEUP, IDC_SYS_LIMIT),
         MapCommand<&CMonitorDlg::OnKillfocusCpuLimit>(CBN_KILLFOCUS, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnKillfocusSysLimit>(CBN_KILLFOCUS, IDC_SYS_LIMIT),
     };

@@ -24,6 +24,8 @@ public:
     // reported a failure (no acknowledge, collision, killed).
     enum class SmbOutcome { Done, NeverIdle, Failed };
     static int SmbProbe();
+    // True once the status reads 0x00; false after SMB_WAIT_POLLS passes or
+    // SMB_WAIT_LIMIT_MS, or at once when it reads 0xFF (no host drives it).
     static bool SmbWaitIdle();
     static void SmbSpinDelay();
     // Starts the transfer set up in the host's registers and waits it out.
@@ -67,6 +69,8 @@ protected:
     void OnSelendokSysLimit();
     void OnDropdownCpuLimit();
     void OnDropdownSysLimit();
+    void OnCloseupCpuLimit();
+    void OnCloseupSysLimit();
     void OnKillfocusCpuLimit();
     void OnKillfocusSysLimit();
 

@@ -15,13 +15,19 @@ volatile std::uint64_t g_spinIterations = 0;
 
 // SmbWaitIdle, also telling which status bits it saw on the way.
 bool WaitIdleSeeing(std::uint8_t& seen) {
+    const platform::SteadyTime deadline =
+        platform::SteadyNow() + platform::RealDuration(SMB_WAIT_LIMIT_MS);
     for (std::uint32_t pass = 0; pass < SMB_WAIT_POLLS; ++pass) {
         const std::uint8_t status = ReadPortByte(SMB_STATUS);
         if (status == 0x00) return true;
+        // Nothing drives the bus: the host is gone, and no wait brings it back.
+        if (status == SMB_ABSENT_STATUS) return false;
         seen |= status;
         if (status & SMB_STATUS_BUSY) CMonitorDlg::SmbSpinDelay();
         // Writing back what was read clears exactly the latched bits.
         WritePortByte(SMB_STATUS, status);
+        // A pass once begun runs to its end; only then may time run out.
+        if (platform::SteadyNow() >= deadline) return false;
     }
     return false;
 }

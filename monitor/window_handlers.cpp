@@ -26,9 +26,12 @@ void CMonitorDlg::OnKillfocusCpuLimit() {}
 void CMonitorDlg::OnKillfocusSysLimit() {}
 
 // While a list is down the poll stops refreshing, so the list keeps its
-// state; only a choice from it lets the refreshes resume.
+// state. Once it has closed, with a choice or without, that reason is gone:
+// the next tick refreshes again, so no reading stays stale on screen.
 void CMonitorDlg::OnDropdownCpuLimit() { g_state.g_bCpuListOpen = 1; }
 void CMonitorDlg::OnDropdownSysLimit() { g_state.g_bSysListOpen = 1; }
+void CMonitorDlg::OnCloseupCpuLimit() { g_state.g_bCpuListOpen = 0; }
+void CMonitorDlg::OnCloseupSysLimit() { g_state.g_bSysListOpen = 0; }
 
 void CMonitorDlg::OnSelendokCpuLimit() {
     g_state.g_bCpuListOpen = 0;

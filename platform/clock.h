@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -17,6 +19,15 @@ std::chrono::microseconds RealDuration(std::uint32_t milliseconds);
 
 // Blocks the calling thread for a program duration.
 void SleepFor(std::uint32_t milliseconds);
+
+// The steady clock that running program durations are measured on (how
+// long a status wait has spun so far). Compare it with a deadline made from
+// RealDuration, so that compression shortens both alike. An empty clock
+// puts the real one back.
+using SteadyTime = std::chrono::steady_clock::time_point;
+using SteadyClock = std::function<SteadyTime()>;
+void SetSteadyClock(SteadyClock clock);
+SteadyTime SteadyNow();
 
 // Compresses the clock for the life of the object, then puts back the
 // factor there was before.
@@ -31,6 +42,16 @@ public:
 
 private:
     std::uint32_t previous_;
+};
+
+// Uses a steady clock of the caller's for the life of the object, then the
+// real one again.
+class ScopedSteadyClock {
+public:
+    explicit ScopedSteadyClock(SteadyClock clock) { SetSteadyClock(std::move(clock)); }
+    ~ScopedSteadyClock() { SetSteadyClock(nullptr); }
+    ScopedSteadyClock(const ScopedSteadyClock&) = delete;
+    ScopedSteadyClock& operator=(const ScopedSteadyClock&) = delete;
 };
 
 }  // namespace platform

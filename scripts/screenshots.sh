@@ -2,6 +2,7 @@
 # Starts the programs under Xvfb (with a small window manager, so windows
 # have their title bars) and saves screenshots into docs/:
 #   monitor.png   kelvane-sim's monitor window after its first poll
+#   not-available.png  the same with neither chip found at start (N.A.)
 #   about.png     the About box, opened from the window's system menu
 #   warning.png   the whole screen: monitor, board panel and a warning box
 #   kelvane.png   kelvane on this machine's real ports (normally nothing answers)
@@ -55,6 +56,15 @@ sleep 0.5
 shoot "$about" "$out/about.png"
 xdotool key Escape
 sleep 0.3
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+
+# The LM78 answers on the SMBus only, where the monitor does not look for
+# it, and there is no LM75: both rows read N.A.
+"$build/sim/kelvane-sim" --lm78-on=smbus --no-lm75 &
+pids+=($!)
+missing=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
+sleep 3.5
+shoot "$missing" "$out/not-available.png"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 
 # The LM75 starts above the CPU limit (65): the first poll beeps and warns.

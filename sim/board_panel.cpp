@@ -4,14 +4,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/framework/app.h"
+#include "platform/framework/hooks.h"
 #include "platform/framework/qt_bridge.h"
 #include "sim/chip_group.h"
 #include "sim/panel_placement.h"
+#include "sim/timed_fault.h"
 
 namespace kelvane::sim {
 namespace {
@@ -82,17 +85,27 @@ BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, Monitor
     c_.lm78IsaPresent = lm78_->PresenceSwitch(0);
     c_.lm78SmbusPresent = lm78_->PresenceSwitch(1);
     c_.lm78StopsAnswering = lm78_->StopsAnswering();
+    c_.lm78StopsAnsweringAfter = lm78_->StopsAnsweringAfter();
     c_.lm78Source = lm78_->SourceBox();
     c_.lm78Slider = lm78_->Slider();
     c_.lm78Spin = lm78_->Spin();
     c_.lm75Present = lm75_->PresenceSwitch(0);
     c_.lm75StopsAnswering = lm75_->StopsAnswering();
+    c_.lm75StopsAnsweringAfter = lm75_->StopsAnsweringAfter();
     c_.lm75Source = lm75_->SourceBox();
     c_.lm75Slider = lm75_->Slider();
     c_.lm75Spin = lm75_->Spin();
     c_.bus = bus_->Rows();
     c_.portAccesses = bus_->PortAccesses();
+    c_.polls->setText(QStringLiteral("Polls: 0"));
     ShowBus();
+
+    // A poll is a tick of the monitor's timer; the faults timed by polls
+    // must be on before the monitor reads the board in it.
+    platform::framework::SetTickObserver([this](HWND window, UINT_PTR) {
+        QWidget* monitor = monitor_ ? monitor_() : nullptr;
+        if (monitor && platform::framework::WidgetOf(window) == monitor) StartingPoll();
+    });
 
     board_.SetTransactionListener([this](const platform::board::Transaction& t) {
         // Runs inside the monitor's bus access: keep the copy and leave the
@@ -111,22 +124,36 @@ BoardPanel::~BoardPanel() {
     // may still be polling): nothing of the panel's may stay behind. The
     // chip groups take their sources with them.
     board_.SetTransactionListener(nullptr);
+    platform::framework::SetTickObserver(nullptr);
 }
 
 QWidget* BoardPanel::BuildHost() {
     auto* group = new QGroupBox(QStringLiteral("SMBus host (PIIX4 at 0x5F00)"));
     auto* grid = new QGridLayout(group);
-    const auto box = [grid](const QString& text, const char* name, int row, int column) {
-        auto* check = new QCheckBox(text);
-        check->setObjectName(QLatin1String(name));
-        grid->addWidget(check, row, column);
-        return check;
+    // The host itself and the poll count on top; its registers' faults
+    // below, one a line, each with its "after N polls".
+    c_.hostPresent = new QCheckBox(QStringLiteral("Present"));
+    c_.hostPresent->setObjectName(QStringLiteral("hostPresent"));
+    grid->addWidget(c_.hostPresent, 0, 0);
+    c_.polls = new QLabel;
+    c_.polls->setObjectName(QStringLiteral("polls"));
+    c_.polls->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(c_.polls, 0, 1);
+    const auto fault = [&](const QString& text, const char* name) {
+        auto* row = new TimedFault(text, QLatin1String(name));
+        grid->addWidget(row, grid->rowCount(), 0, 1, 2);
+        hostFaults_.push_back(row);
+        return row;
     };
-    // The host itself in the first column, its registers' faults in the second.
-    c_.hostPresent = box(QStringLiteral("Present"), "hostPresent", 0, 0);
-    c_.hostStuckBusy = box(QStringLiteral("Stuck busy"), "hostStuckBusy", 1, 0);
-    c_.errorBitStuck = box(QStringLiteral("Error bit stays latched"), "errorBitStuck", 0, 1);
-    c_.garbageInData0 = box(QStringLiteral("Garbage in data 0"), "garbageInData0", 1, 1);
+    TimedFault* stuckBusy = fault(QStringLiteral("Stuck busy"), "hostStuckBusy");
+    TimedFault* errorBit = fault(QStringLiteral("Error bit stays latched"), "errorBitStuck");
+    TimedFault* garbage = fault(QStringLiteral("Garbage in data 0"), "garbageInData0");
+    c_.hostStuckBusy = stuckBusy->Switch();
+    c_.hostStuckBusyAfter = stuckBusy->After();
+    c_.errorBitStuck = errorBit->Switch();
+    c_.errorBitStuckAfter = errorBit->After();
+    c_.garbageInData0 = garbage->Switch();
+    c_.garbageInData0After = garbage->After();
 
     const Faults& faults = board_.GetFaults();
     c_.hostPresent->setChecked(board_.HostPresent());
@@ -136,17 +163,25 @@ QWidget* BoardPanel::BuildHost() {
 
     connect(c_.hostPresent, &QCheckBox::toggled, this,
             [this](bool on) { board_.SetHostPresent(on); });
-    const auto fault = [this](QCheckBox* check, bool Faults::*field) {
+    const auto connectFault = [this](QCheckBox* check, bool Faults::*field) {
         connect(check, &QCheckBox::toggled, this, [this, field](bool on) {
             Faults faults = board_.GetFaults();
             faults.*field = on;
             board_.SetFaults(faults);
         });
     };
-    fault(c_.hostStuckBusy, &Faults::hostStuckBusy);
-    fault(c_.errorBitStuck, &Faults::errorBitStuck);
-    fault(c_.garbageInData0, &Faults::garbageInData0);
+    connectFault(c_.hostStuckBusy, &Faults::hostStuckBusy);
+    connectFault(c_.errorBitStuck, &Faults::errorBitStuck);
+    connectFault(c_.garbageInData0, &Faults::garbageInData0);
     return group;
+}
+
+void BoardPanel::StartingPoll() {
+    ++polls_;
+    c_.polls->setText(QStringLiteral("Polls: %1").arg(QLocale().toString(qulonglong(polls_))));
+    for (TimedFault* fault : hostFaults_) fault->StartingPoll(polls_);
+    lm78_->StartingPoll(polls_);
+    lm75_->StartingPoll(polls_);
 }
 
 ChipGroup& BoardPanel::Chip(SimChip chip) const { return chip == SimChip::kLm78 ? *lm78_ : *lm75_; }

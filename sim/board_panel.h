@@ -15,8 +15,10 @@
 #include <QSize>
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/board/simulated_board.h"
 #include "platform/ports/ports.h"
@@ -30,12 +32,14 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QSlider;
+class QSpinBox;
 class QTimer;
 class QTreeWidget;
 
 namespace kelvane::sim {
 
 class ChipGroup;
+class TimedFault;
 
 enum class SimChip { kLm78, kLm75 };
 
@@ -67,22 +71,34 @@ public:
     // True once the panel has been moved beside the monitor.
     bool PlacedBesideMonitor() const { return placed_; }
 
+    // The monitor's polls (its timer ticks) so far in this run. The panel
+    // counts them itself, as they start; the faults set for "after N
+    // polls" turn on as the count passes N.
+    std::uint64_t Polls() const { return polls_; }
+
     // The controls, for whoever drives the panel other than by hand.
+    // Each fault's switch has its "after N polls" box beside it.
     struct Controls {
         QCheckBox* hostPresent;
         QCheckBox* hostStuckBusy;
+        QSpinBox* hostStuckBusyAfter;
         QCheckBox* errorBitStuck;
+        QSpinBox* errorBitStuckAfter;
         QCheckBox* garbageInData0;
+        QSpinBox* garbageInData0After;
+        QLabel* polls;
 
         QCheckBox* lm78IsaPresent;
         QCheckBox* lm78SmbusPresent;
         QCheckBox* lm78StopsAnswering;
+        QSpinBox* lm78StopsAnsweringAfter;
         QComboBox* lm78Source;
         QSlider* lm78Slider;  // whole degrees
         QDoubleSpinBox* lm78Spin;
 
         QCheckBox* lm75Present;
         QCheckBox* lm75StopsAnswering;
+        QSpinBox* lm75StopsAnsweringAfter;
         QComboBox* lm75Source;
         QSlider* lm75Slider;  // half degrees
         QDoubleSpinBox* lm75Spin;
@@ -97,13 +113,16 @@ private:
     ChipGroup& Chip(SimChip chip) const;
     void ShowBus();
     void TryPlaceBesideMonitor();
+    void StartingPoll();
 
     platform::board::SimulatedBoard& board_;
     MonitorLocator monitor_;
     ChipGroup* lm78_ = nullptr;
     ChipGroup* lm75_ = nullptr;
     BusView* bus_ = nullptr;
+    std::vector<TimedFault*> hostFaults_;
     Controls c_{};
+    std::uint64_t polls_ = 0;
 
     DeferredUpdate busUpdate_{this, [this] { ShowBus(); }};
     WatchedPorts ports_{board_, [this] { busUpdate_.Request(); }};

@@ -108,11 +108,13 @@ BusView::BusView() {
 
 QSize BusView::sizeHint() const {
     // The view's own hint follows the width its last column stretched to:
-    // the columns as first set, instead, and a full view's scroll bar.
+    // the columns as first set, instead, and a full view's scroll bar. Its
+    // height is the rows it means to show; a taller panel gives it more.
     QSize hint = QWidget::sizeHint();
     const int beside = hint.width() - rows_->sizeHint().width();  // the group's margins
     const int frame = 2 * rows_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     hint.setWidth(columnsWidth_ + frame + beside);
+    hint.setHeight(hint.height() - rows_->sizeHint().height() + rows_->minimumHeight());
     return hint;
 }
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 
+#include "sim/timed_fault.h"
+
 namespace kelvane::sim {
 namespace {
 
@@ -62,7 +64,7 @@ void ChipGroup::Build() {
                                      prefix + QString::fromUtf8(presence.objectName)));
         column->addWidget(presence_.back());
     }
-    stopsAnswering_ = CheckBox(QStringLiteral("Stops answering"), prefix + "StopsAnswering");
+    stopsAnswering_ = new TimedFault(QStringLiteral("Stops answering"), prefix + "StopsAnswering");
     column->addWidget(stopsAnswering_);
     form->addRow(switches);
 
@@ -110,7 +112,7 @@ void ChipGroup::LoadFromBoard() {
     for (std::size_t i = 0; i < presence_.size(); ++i) {
         presence_[i]->setChecked(std::invoke(chip_.presence[i].present, board_));
     }
-    stopsAnswering_->setChecked(board_.GetFaults().*chip_.stopsAnswering);
+    StopsAnswering()->setChecked(board_.GetFaults().*chip_.stopsAnswering);
     ShowTemperature(static_cast<int>(
         std::floor(std::invoke(chip_.temperature.get, board_) * chip_.stepsPerDegree)));
 }
@@ -123,7 +125,7 @@ void ChipGroup::ConnectControls() {
         connect(presence_[i], &QCheckBox::toggled, this,
                 [this, set](bool on) { std::invoke(set, board_, on); });
     }
-    connect(stopsAnswering_, &QCheckBox::toggled, this, [this](bool on) {
+    connect(StopsAnswering(), &QCheckBox::toggled, this, [this](bool on) {
         platform::board::Faults faults = board_.GetFaults();
         faults.*chip_.stopsAnswering = on;
         board_.SetFaults(faults);
@@ -134,6 +136,12 @@ void ChipGroup::ConnectControls() {
     });
     connect(sourceBox_, &QComboBox::currentIndexChanged, this, &ChipGroup::OnSourceChosen);
 }
+
+QCheckBox* ChipGroup::StopsAnswering() const { return stopsAnswering_->Switch(); }
+
+QSpinBox* ChipGroup::StopsAnsweringAfter() const { return stopsAnswering_->After(); }
+
+void ChipGroup::StartingPoll(std::uint64_t poll) { stopsAnswering_->StartingPoll(poll); }
 
 void ChipGroup::SetTemperature(int steps) {
     std::invoke(chip_.temperature.set, board_, double(steps) / chip_.stepsPerDegree);

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -17,8 +18,11 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QSlider;
+class QSpinBox;
 
 namespace kelvane::sim {
+
+class TimedFault;
 
 class ChipGroup final : public QGroupBox {
     Q_OBJECT
@@ -61,10 +65,14 @@ public:
     std::optional<std::size_t> Source() const { return source_; }
 
     QCheckBox* PresenceSwitch(std::size_t index) const { return presence_.at(index); }
-    QCheckBox* StopsAnswering() const { return stopsAnswering_; }
+    QCheckBox* StopsAnswering() const;
+    QSpinBox* StopsAnsweringAfter() const;  // "after N polls"
     QComboBox* SourceBox() const { return sourceBox_; }
     QSlider* Slider() const { return slider_; }  // counts steps, not degrees
     QDoubleSpinBox* Spin() const { return spin_; }
+
+    // The monitor starts its `poll`th poll (TimedFault::StartingPoll).
+    void StartingPoll(std::uint64_t poll);
 
 private:
     void Build();
@@ -84,7 +92,7 @@ private:
     DeferredUpdate followedUpdate_{this, [this] { ShowFollowedTemperature(); }};
 
     std::vector<QCheckBox*> presence_;
-    QCheckBox* stopsAnswering_ = nullptr;
+    TimedFault* stopsAnswering_ = nullptr;
     QComboBox* sourceBox_ = nullptr;
     QSlider* slider_ = nullptr;
     QDoubleSpinBox* spin_ = nullptr;

@@ -3,14 +3,13 @@
 // be seen and tried on any machine.
 
 #include <QApplication>
-#include <QDoubleSpinBox>
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <vector>
 
 #include "app/monitor_app.h"
 #include "platform/board/simulated_board.h"
+#include "platform/clock.h"
 #include "platform/framework/qt_bridge.h"
 #include "platform/ports/absent_bus.h"
 #include "res/resources.h"
@@ -18,6 +17,7 @@
 #include "sim/default_board.h"
 #include "sim/host_sensors.h"
 #include "sim/sim_options.h"
+#include "sim/start_board.h"
 
 int main(int argc, char** argv) {
     kelvane::sim::StartSettings settings;
@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     // needs it; AfxWinMain then uses this one.
     const std::unique_ptr<QApplication> application =
         platform::framework::OpenApplication(argc, argv);
+    platform::SetTimeCompression(settings.speed);
 
     platform::board::SimulatedBoard board;
     kelvane::sim::SetUpDefaultBoard(board);
@@ -39,14 +40,7 @@ int main(int argc, char** argv) {
     {
         kelvane::sim::BoardPanel panel(board, sensors);
         kelvane::sim::FollowDefaultSources(panel, sensors);
-        if (settings.lm78Celsius) {
-            panel.SetSource(kelvane::sim::SimChip::kLm78, std::nullopt);
-            panel.controls().lm78Spin->setValue(std::floor(*settings.lm78Celsius));
-        }
-        if (settings.lm75Celsius) {
-            panel.SetSource(kelvane::sim::SimChip::kLm75, std::nullopt);
-            panel.controls().lm75Spin->setValue(*settings.lm75Celsius);
-        }
+        kelvane::sim::ApplyStartSettings(settings, panel);
         panel.show();
 
         // The monitor reaches the board through the panel, which shows

@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <functional>
 
 #include "app/monitor_app.h"
 #include "monitor/monitoring_state.h"
 #include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/framework/hooks.h"
 #include "res/resources.h"
 #include "support/fake_ports.h"
 #include "support/qt_helpers.h"
@@ -83,6 +87,120 @@ TEST(Program, EndsQuietlyWhenTheWindowCannotBeCreated) {
     AfxWinMain(1, argv);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_TRUE(ports.Events().empty());
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program through the window's own
+// close path: a warning box up first goes, then the monitor window, and
+// the program ends as after Close. The signal is raised from inside the
+// running program, once the window (or the box over it) is up.
+struct SignalCase {
+    const char* name;
+    int signo;
+    bool boxUp;
+    bool systemHotToo = false;  // the CPU's box opens as the system's goes
+    friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SignalEndsTheProgram : public ::testing::TestWithParam<SignalCase> {
+protected:
+    SignalEndsTheProgram() {
+        // As a program started from a desktop or a shell: the signals' default.
+        for (const int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
+    }
+    ~SignalEndsTheProgram() override {
+        platform::framework::SetBeepHandler(nullptr);
+        for (const int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
+    }
+};
+
+TEST_P(SignalEndsTheProgram, ThroughTheWindowsOwnClose) {
+    g_state = {};
+    platform::board::SimulatedBoard board;
+    board.SetSleeps(false);
+    board.SetLm75Temperature(GetParam().boxUp ? 70.5 : 40);       // the CPU limit is 65
+    board.SetLm78Temperature(GetParam().systemHotToo ? 60 : 40);  // the system's is 55
+    ScopedPorts ports(board);
+    const platform::framework::ScopedResourceModule resources(KelvaneResources());
+    const platform::ScopedTimeCompression clock(1000);  // the first poll 3 ms in
+    int beeps = 0;
+    platform::framework::SetBeepHandler([&](UINT) { ++beeps; });
+
+    bool raised = false;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const bool ready = GetParam().boxUp ? VisibleMessageBox() != nullptr
+                                            : g_state.g_bInitDone && AfxGetMainWnd();
+        if (!ready || raised) return;
+        raised = true;
+        std::raise(GetParam().signo);
+    });
+    user.start();
+    // Never hang the suite, should the signal not end it.
+    QTimer::singleShot(20000, [] {
+        if (CWnd* main = AfxGetMainWnd()) static_cast<CDialog*>(main)->EndDialog(IDCANCEL);
+    });
+
+    char name[] = "kelvane";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(AfxWinMain(1, argv), 0);
+
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(beeps > 0, GetParam().boxUp);
+    // Each box that came up was ended as acknowledged.
+    EXPECT_EQ(g_state.g_nCpuSnooze >= 1, GetParam().boxUp);
+    EXPECT_EQ(g_state.g_nSysSnooze >= 1, GetParam().systemHotToo);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(VisibleMessageBox(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString() << " is still up";
+    }
+    // The handlers went with the program's run: the signal's default again.
+    struct sigaction now = {};
+    sigaction(GetParam().signo, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndsTheProgram,
+                         ::testing::Values(SignalCase{"Term", SIGTERM, false},
+                                           SignalCase{"Int", SIGINT, false},
+                                           SignalCase{"Hup", SIGHUP, false},
+                                           SignalCase{"TermUnderABox", SIGTERM, true},
+                                           SignalCase{"IntUnderABox", SIGINT, true},
+                                           SignalCase{"HupUnderABox", SIGHUP, true},
+                                           SignalCase{"TermUnderTwoBoxes", SIGTERM, true, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// Started under nohup, the program keeps ignoring hangups; SIGTERM still
+// ends it.
+TEST(Program, AnIgnoredHangupStaysIgnored) {
+    g_state = {};
+    FakePorts ports;
+    ScopedPorts scoped(ports);
+    const platform::framework::ScopedResourceModule resources(KelvaneResources());
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGTERM, SIG_DFL);
+
+    bool survived = false;
+    CloseWhenShown(kCaption, [&](QWidget* monitor) {
+        std::raise(SIGHUP);
+        // A byte in the pipe would be read on the next pass of the loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        survived = monitor->isVisible();
+        std::raise(SIGTERM);
+    });
+    char name[] = "kelvane";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(AfxWinMain(1, argv), 0);
+    StopWatching();
+
+    EXPECT_TRUE(survived);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    struct sigaction now = {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 }  // namespace

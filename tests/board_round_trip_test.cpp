@@ -87,13 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, Lm75Failure, ::testing::ValuesIn(kLm75Failures),
 
 // Every status read shows busy, so both waits run to their bound (each pass
 // with its spin) before the read gives up. The clock runs 1024 times fast,
-// so each spin is 32 iterations instead of 32,768.
+// so each spin is 32 iterations instead of 32,768; the steady clock stands
+// still, so the pass count is the bound that ends each wait.
 TEST_F(BoardRoundTrip, HostStuckBusyReadsAsNoAnswerAfterTheBoundedWaits) {
     board.SetLm75Temperature(30);
     Faults faults;
     faults.hostStuckBusy = true;
     board.SetFaults(faults);
     const platform::ScopedTimeCompression clock(1024);
+    const platform::ScopedSteadyClock frozen([] { return platform::SteadyTime{}; });
     const std::uint64_t accesses = board.PortAccessCount();
     const std::uint64_t before = SmbSpinIterations();
 

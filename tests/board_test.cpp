@@ -20,6 +20,7 @@
 namespace {
 
 using platform::board::Faults;
+using platform::board::SimulatedBoard;
 using platform::piix4::kBusError;
 using platform::piix4::kDeviceError;
 using platform::piix4::kFailed;
@@ -27,7 +28,6 @@ using platform::piix4::kHostBusy;
 using platform::piix4::kInterrupt;
 using platform::piix4::Piix4Host;
 using platform::piix4::Protocol;
-using platform::board::SimulatedBoard;
 using platform::piix4::Transaction;
 using platform::piix4::TransferBus;
 using platform::piix4::TransferOutcome;
@@ -209,6 +209,33 @@ INSTANTIATE_TEST_SUITE_P(Values, Lm78Temperature,
                                            Lm78Case{25.9, 25}, Lm78Case{130.0, 125},
                                            Lm78Case{-60.0, 201}),
                          [](const auto& info) { return CelsiusName(info.param.set); });
+
+// A byte set for the temperature register reaches every path to it, in
+// place of the conversion, and goes again when cleared: bytes no
+// temperature of the chips' range gives as well (126..200).
+TEST_F(BoardTest, TemperatureByteTakesThePlaceOfTheConversionOnEveryPath) {
+    board.SetLm78Temperature(36);
+    board.SetLm75Temperature(47.5);
+    for (const int byte : {0x00, 0x7E, 0x80, 0xC8, 0xFF}) {
+        SCOPED_TRACE(byte);
+        board.SetLm78TemperatureByte(std::uint8_t(byte));
+        board.SetLm75TemperatureByte(std::uint8_t(byte));
+        EXPECT_EQ(IsaRead(kLm78Temperature), byte);
+        EXPECT_EQ(Transfer(kLm78Read, kLm78Temperature, kStartByteData), kInterrupt);
+        EXPECT_EQ(Data0(), byte);
+        EXPECT_EQ(Transfer(kLm75Read, 0x00, kStartWordData), kInterrupt);
+        EXPECT_EQ(Data0(), byte);
+        EXPECT_EQ(Data1(), 0x00);
+        EXPECT_EQ(Transfer(kLm75Read, 3, kStartWordData), kInterrupt);
+        EXPECT_EQ(Data0(), 80) << "only the temperature register";
+    }
+    board.SetLm78TemperatureByte(std::nullopt);
+    board.SetLm75TemperatureByte(std::nullopt);
+    EXPECT_EQ(IsaRead(kLm78Temperature), 36);
+    EXPECT_EQ(Transfer(kLm75Read, 0x00, kStartWordData), kInterrupt);
+    EXPECT_EQ(Data0(), 47);
+    EXPECT_EQ(Data1(), 0x80);
+}
 
 TEST_F(BoardTest, Lm78PowerOnRegistersAndIsaIndex) {
     EXPECT_EQ(IsaRead(0x40), 0x08);

@@ -231,7 +231,7 @@ TEST_F(PollTest, OpenListFreezesTheDisplayWhileTheAlarmGoesOn) {
     harness.Tick();
     ASSERT_EQ(harness.ControlText(IDC_CPU_TEMP), "     40");
 
-    g_state.g_bCpuListOpen = 1;  // dropped down, closed without a choice
+    g_state.g_bCpuListOpen = 1;  // dropped down, still open
     board.SetLm75Temperature(80);
     harness.Tick();
     harness.Tick();

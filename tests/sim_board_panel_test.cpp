@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
@@ -23,13 +24,17 @@
 #include <ostream>
 #include <string>
 
+#include "monitor/about_dlg.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
 #include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/framework/framework.h"
 #include "sim/fake_host_sensors.h"
 #include "support/fake_ports.h"
+#include "support/monitor_harness.h"
 #include "support/qt_helpers.h"
 
 namespace {
@@ -37,6 +42,7 @@ namespace {
 using kelvane::sim::BoardPanel;
 using kelvane::sim::FakeHostSensors;
 using kelvane::sim::SimChip;
+using kelvane::testing::MonitorHarness;
 using kelvane::testing::ScopedPorts;
 using kelvane::testing::TypeInto;
 using platform::board::SimulatedBoard;
@@ -128,6 +134,91 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"Lm75StopsAnswering", &Controls::lm75StopsAnswering,
                    [](const SimulatedBoard& b) { return b.GetFaults().lm75StopsAnswering; }}),
     [](const auto& info) { return info.param.name; });
+
+// A fault timed by hand: typed into its "after N polls" box, it comes on
+// for the poll after the Nth of the run (the panel counts the monitor's
+// timer ticks), and the box goes back to "by hand".
+struct TimedCase {
+    const char* name;
+    friend void PrintTo(const TimedCase& c, std::ostream* out) { *out << c.name; }
+    QCheckBox* BoardPanel::Controls::*box;
+    QSpinBox* BoardPanel::Controls::*after;
+    bool (*onBoard)(const SimulatedBoard&);
+};
+
+// The panel beside a monitor window that is the program's main window.
+class PanelPolls : public ::testing::Test {
+protected:
+    PanelPolls() { board.SetSleeps(false); }
+    ~PanelPolls() override { app.m_pMainWnd = nullptr; }
+
+    const BoardPanel::Controls& c() const { return panel.controls(); }
+
+    platform::ScopedTimeCompression clock{1000};  // a stuck host's waits end in moments
+    CWinApp app{"KELVANE"};                       // the monitor is the main window
+    SimulatedBoard board;
+    FakeHostSensors sensors;
+    MonitorHarness harness{board};
+    BoardPanel panel{board, sensors};
+};
+
+class PanelTimedFault : public PanelPolls, public ::testing::WithParamInterface<TimedCase> {};
+
+TEST_P(PanelTimedFault, ComesOnAfterThePollsTypedIntoItsBox) {
+    QCheckBox* box = c().*GetParam().box;
+    QSpinBox* after = c().*GetParam().after;
+    EXPECT_EQ(after->text(), "by hand");
+    harness.Open();
+    harness.Tick();
+    EXPECT_EQ(c().polls->text(), "Polls: 1");
+
+    TypeInto(*after, QStringLiteral("2"));
+    EXPECT_EQ(after->text(), "after 2 polls");
+    harness.Tick();
+    EXPECT_FALSE(GetParam().onBoard(board)) << "on at poll 2";
+    EXPECT_FALSE(box->isChecked());
+
+    harness.Tick();
+    EXPECT_TRUE(GetParam().onBoard(board)) << "off at poll 3";
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(after->text(), "by hand");
+    EXPECT_EQ(c().polls->text(), "Polls: 3");
+
+    // Switched off by hand, it stays off.
+    Click(box);
+    harness.Tick();
+    EXPECT_FALSE(GetParam().onBoard(board));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PanelTimedFault,
+    ::testing::Values(
+        TimedCase{"HostStuckBusy", &Controls::hostStuckBusy, &Controls::hostStuckBusyAfter,
+                  [](const SimulatedBoard& b) { return b.GetFaults().hostStuckBusy; }},
+        TimedCase{"ErrorBitStuck", &Controls::errorBitStuck, &Controls::errorBitStuckAfter,
+                  [](const SimulatedBoard& b) { return b.GetFaults().errorBitStuck; }},
+        TimedCase{"GarbageInData0", &Controls::garbageInData0, &Controls::garbageInData0After,
+                  [](const SimulatedBoard& b) { return b.GetFaults().garbageInData0; }},
+        TimedCase{"Lm78StopsAnswering", &Controls::lm78StopsAnswering,
+                  &Controls::lm78StopsAnsweringAfter,
+                  [](const SimulatedBoard& b) { return b.GetFaults().lm78StopsAnswering; }},
+        TimedCase{"Lm75StopsAnswering", &Controls::lm75StopsAnswering,
+                  &Controls::lm75StopsAnsweringAfter,
+                  [](const SimulatedBoard& b) { return b.GetFaults().lm75StopsAnswering; }}),
+    [](const auto& info) { return info.param.name; });
+
+// Ticks of any other window are no polls of the monitor's.
+TEST_F(PanelPolls, CountsTheMonitorsTicksOnly) {
+    harness.Open();
+    CAboutDlg other;
+    ASSERT_TRUE(other.Create());
+    other.SendMessage(WM_TIMER, IDT_POLL);
+    EXPECT_EQ(panel.Polls(), 0u);
+    harness.Tick();
+    harness.Tick();
+    EXPECT_EQ(panel.Polls(), 2u);
+    EXPECT_EQ(c().polls->text(), "Polls: 2");
+}
 
 TEST_F(BoardPanelTest, FaultSwitchesLeaveTheOtherFaultsAlone) {
     Click(c().hostStuckBusy);
@@ -317,6 +408,11 @@ TEST_F(BoardPanelTest, ScreenReaderHearsWhatEachWindowAndControlIsFor) {
         {c().lm78Spin, "LM78 temperature"},
         {c().lm75Slider, "LM75 temperature"},
         {c().lm75Spin, "LM75 temperature"},
+        {c().hostStuckBusyAfter, "Stuck busy after polls"},
+        {c().errorBitStuckAfter, "Error bit stays latched after polls"},
+        {c().garbageInData0After, "Garbage in data 0 after polls"},
+        {c().lm78StopsAnsweringAfter, "Stops answering after polls"},
+        {c().lm75StopsAnsweringAfter, "Stops answering after polls"},
     };
     for (const auto& n : named) {
         SCOPED_TRACE(n.control->objectName().toStdString());

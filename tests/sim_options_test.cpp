@@ -1,15 +1,30 @@
-// kelvane-sim's command line: the start temperatures it takes and refuses.
+// kelvane-sim's command line: what it takes and refuses, and how the board
+// starts from it.
 
 #include "sim/sim_options.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/framework/framework.h"
+#include "sim/board_panel.h"
+#include "sim/default_board.h"
+#include "sim/fake_host_sensors.h"
+#include "sim/start_board.h"
+#include "support/monitor_harness.h"
+
 namespace {
+
+using kelvane::testing::MonitorHarness;
+using platform::board::SimulatedBoard;
 
 struct Parsed {
     std::optional<int> status;
@@ -86,5 +101,137 @@ INSTANTIATE_TEST_SUITE_P(Values, SimRefuses,
                          ::testing::Values("--lm75=nan", "--lm78=nan", "--lm75=inf", "--lm78=-inf",
                                            "--lm75=125.5", "--lm78=-56", "--lm75=", "--lm78=warm"),
                          [](const auto& info) { return TestName(info.param); });
+
+// The board's options: counts of polls, the LM78's interfaces and the
+// speed take whole numbers and names only, and each refusal is one line
+// naming the argument.
+class SimRefusesBoardValues : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SimRefusesBoardValues, WithOneLineNamingTheArgument) {
+    const Parsed parsed = ParseSim({GetParam()});
+    EXPECT_EQ(parsed.status, 2);
+    EXPECT_EQ(parsed.err.rfind("kelvane-sim: " + std::string(GetParam()) + ": ", 0), 0)
+        << parsed.err;
+    EXPECT_EQ(parsed.err.find('\n'), parsed.err.size() - 1) << "one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SimRefusesBoardValues,
+    ::testing::Values("--stuck-busy=nan", "--error-bit=inf", "--garbage-data0=-inf",
+                      "--lm78-stops-after=nan", "--lm75-stops-after=inf", "--stuck-busy=-1",
+                      "--error-bit=1.5", "--garbage-data0=", "--lm78-stops-after=1000000",
+                      "--lm75-stops-after=two", "--lm78-stops-after", "--lm78-on=pci",
+                      "--lm78-on=", "--lm78-on", "--no-host=1", "--no-lm75=yes", "--speed=0",
+                      "--speed=1001", "--speed=nan", "--speed=inf", "--speed=2.5"),
+    [](const auto& info) { return TestName(info.param); });
+
+TEST(SimSpeed, TakesAWholeFactorFromOneToAThousand) {
+    EXPECT_EQ(ParseSim({}).settings.speed, 1u);
+    for (const auto& [argument, speed] : {std::pair{"--speed=1", 1u},
+                                          {"--speed=10", 10u},
+                                          {"--speed=1000", 1000u},
+                                          {"--speed=1e2", 100u}}) {
+        SCOPED_TRACE(argument);
+        const Parsed parsed = ParseSim({argument});
+        EXPECT_EQ(parsed.status, std::nullopt) << parsed.err;
+        EXPECT_EQ(parsed.settings.speed, speed);
+    }
+}
+
+// Every option of the board, from the command line through the panel to
+// the board, and on to the monitor's polls: what it sets is off on the
+// default board, and on from the start or from the poll it names on.
+struct BoardCase {
+    std::vector<std::string> arguments;
+    const char* what;
+    bool (*set)(const SimulatedBoard&);
+    int firstPoll;  // 0: from the start, before the monitor looks for the chips
+    friend void PrintTo(const BoardCase& c, std::ostream* out) { *out << c.what; }
+};
+
+bool HostAbsent(const SimulatedBoard& b) { return !b.HostPresent(); }
+bool Lm78OnIsaOnly(const SimulatedBoard& b) { return b.Lm78IsaPresent() && !b.Lm78SmbusPresent(); }
+bool Lm78OnSmbusOnly(const SimulatedBoard& b) {
+    return !b.Lm78IsaPresent() && b.Lm78SmbusPresent();
+}
+bool Lm78Nowhere(const SimulatedBoard& b) { return !b.Lm78IsaPresent() && !b.Lm78SmbusPresent(); }
+bool Lm75Absent(const SimulatedBoard& b) { return !b.Lm75Present(); }
+bool Lm78Silent(const SimulatedBoard& b) { return b.GetFaults().lm78StopsAnswering; }
+bool Lm75Silent(const SimulatedBoard& b) { return b.GetFaults().lm75StopsAnswering; }
+bool StuckBusy(const SimulatedBoard& b) { return b.GetFaults().hostStuckBusy; }
+bool ErrorBit(const SimulatedBoard& b) { return b.GetFaults().errorBitStuck; }
+bool Garbage(const SimulatedBoard& b) { return b.GetFaults().garbageInData0; }
+
+class SimBoardOptions : public ::testing::TestWithParam<BoardCase> {
+protected:
+    SimBoardOptions() {
+        board.SetSleeps(false);
+        kelvane::sim::SetUpDefaultBoard(board);
+    }
+    ~SimBoardOptions() override { app.m_pMainWnd = nullptr; }
+
+    // A stuck host's waits run to their time bound: a quarter of a millisecond.
+    platform::ScopedTimeCompression clock{1000};
+    CWinApp app{"KELVANE"};  // the monitor is the main window, as in kelvane-sim
+    SimulatedBoard board;
+    kelvane::sim::FakeHostSensors sensors;
+    MonitorHarness harness{board};
+    kelvane::sim::BoardPanel panel{board, sensors};  // counts the main window's polls
+};
+
+TEST_P(SimBoardOptions, SetTheBoardFromTheStartOrFromThePollTheyName) {
+    const BoardCase& c = GetParam();
+    ASSERT_FALSE(c.set(board)) << "the default board";
+    Parsed parsed = ParseSim(c.arguments);
+    ASSERT_EQ(parsed.status, std::nullopt) << parsed.err;
+
+    kelvane::sim::ApplyStartSettings(parsed.settings, panel);
+    EXPECT_EQ(c.set(board), c.firstPoll == 0) << "before the monitor starts";
+
+    harness.Open();
+    for (int poll = 1; poll <= std::max(c.firstPoll, 2); ++poll) {
+        SCOPED_TRACE("poll " + std::to_string(poll));
+        harness.Tick();
+        EXPECT_EQ(panel.Polls(), std::uint64_t(poll));
+        EXPECT_EQ(c.set(board), poll >= c.firstPoll);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SimBoardOptions,
+    ::testing::Values(BoardCase{{"--no-host"}, "NoHost", HostAbsent, 0},
+                      BoardCase{{"--lm78-on=isa"}, "Lm78OnIsa", Lm78OnIsaOnly, 0},
+                      BoardCase{{"--lm78-on", "smbus"}, "Lm78OnSmbus", Lm78OnSmbusOnly, 0},
+                      BoardCase{{"--lm78-on=none"}, "Lm78OnNone", Lm78Nowhere, 0},
+                      BoardCase{{"--no-lm75"}, "NoLm75", Lm75Absent, 0},
+                      BoardCase{{"--lm78-stops-after=0"}, "Lm78StopsFromTheStart", Lm78Silent, 0},
+                      BoardCase{{"--lm78-stops-after=2"}, "Lm78StopsAfter2", Lm78Silent, 3},
+                      BoardCase{{"--lm75-stops-after", "1"}, "Lm75StopsAfter1", Lm75Silent, 2},
+                      BoardCase{{"--stuck-busy"}, "StuckBusy", StuckBusy, 0},
+                      BoardCase{{"--stuck-busy=0"}, "StuckBusyAfter0", StuckBusy, 0},
+                      BoardCase{{"--stuck-busy=3"}, "StuckBusyAfter3", StuckBusy, 4},
+                      BoardCase{{"--error-bit"}, "ErrorBit", ErrorBit, 0},
+                      BoardCase{{"--error-bit=1"}, "ErrorBitAfter1", ErrorBit, 2},
+                      BoardCase{{"--garbage-data0"}, "GarbageData0", Garbage, 0},
+                      BoardCase{{"--garbage-data0=2"}, "GarbageData0After2", Garbage, 3}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The temperatures go to the chips as manual ones, whatever sensor the
+// panel followed before.
+TEST(SimStartTemperatures, SetTheChipsByHand) {
+    SimulatedBoard board;
+    kelvane::sim::FakeHostSensors sensors;
+    const std::size_t cpu = sensors.Add("coretemp-isa-0000", "Package id 0", 52.0);
+    kelvane::sim::BoardPanel panel(board, sensors, [] { return nullptr; });
+    panel.SetSource(kelvane::sim::SimChip::kLm75, cpu);
+
+    const Parsed parsed = ParseSim({"--lm78=-3.5", "--lm75=70.5"});
+    ASSERT_EQ(parsed.status, std::nullopt) << parsed.err;
+    kelvane::sim::ApplyStartSettings(parsed.settings, panel);
+
+    EXPECT_EQ(panel.Source(kelvane::sim::SimChip::kLm75), std::nullopt);
+    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 70.5);
+    EXPECT_DOUBLE_EQ(board.Lm78Temperature(), -4);  // whole degrees, rounded down
+}
 
 }  // namespace

@@ -61,11 +61,71 @@ INSTANTIATE_TEST_SUITE_P(
                  1}),
     [](const auto& info) { return info.param.name; });
 
+// The clock stands still, so only the pass count can end the wait, however
+// slow the build.
 TEST_F(SmbusTest, WaitGivesUpAfterExactlyTheBoundedPasses) {
+    const platform::ScopedSteadyClock frozen([] { return platform::SteadyTime{}; });
     ports.Script(SMB_STATUS, {0x02});
     EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
     EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), 65536u);
     EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 65536u);
+}
+
+// A clock that moves one program millisecond each time the wait looks at
+// it: the wait looks once to set its bound and once after each pass, so
+// 250 ms allow 250 passes at any compression, each ending with its write-back.
+TEST_F(SmbusTest, WaitGivesUpAfterAQuarterOfASecondOfProgramTime) {
+    for (const std::uint32_t compression : {1u, 10u, 1000u}) {
+        SCOPED_TRACE(compression);
+        const platform::ScopedTimeCompression clock(compression);
+        platform::SteadyTime now{};
+        const platform::ScopedSteadyClock moving([&now] {
+            const platform::SteadyTime seen = now;
+            now += platform::RealDuration(1);
+            return seen;
+        });
+        ports.ClearEvents();
+        ports.Script(SMB_STATUS, {0x01});
+
+        EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
+
+        EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), 250u);
+        EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 250u);
+        EXPECT_EQ(ports.Events().back(), Write(SMB_STATUS, 0x01));
+    }
+}
+
+// 0xFF is no status a host gives (bits 5-7 read 0): nothing drives the
+// bus. The wait ends there, without writing anything back.
+TEST_F(SmbusTest, WaitEndsAtOnceWhenNothingDrivesTheBus) {
+    const struct {
+        std::vector<std::uint8_t> statuses;
+        std::vector<PortEvent> expected;
+    } cases[] = {
+        {{0xFF}, {Read(SMB_STATUS, 0xFF)}},
+        {{0x01, 0x02, 0xFF},
+         {Read(SMB_STATUS, 0x01), Write(SMB_STATUS, 0x01), Read(SMB_STATUS, 0x02),
+          Write(SMB_STATUS, 0x02), Read(SMB_STATUS, 0xFF)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statuses.size());
+        ports.ClearEvents();
+        ports.Script(SMB_STATUS, c.statuses);
+        EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
+        EXPECT_EQ(ports.Events(), c.expected);
+    }
+}
+
+// The host went away after start: the read keeps its order and its sleeps,
+// and each wait costs one status read.
+TEST_F(SmbusTest, ReadWithTheHostGoneTakesOnlyItsSleeps) {
+    ports.Script(SMB_STATUS, {0xFF});
+    ports.Script(SMB_DATA0, {0xFF});
+    EXPECT_EQ(CMonitorDlg::SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), 0xFF);
+    EXPECT_EQ(ports.Events(),
+              (std::vector{Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0xFF),
+                           Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C),
+                           Slept(100), Read(SMB_STATUS, 0xFF), Read(SMB_DATA0, 0xFF)}));
 }
 
 // At real time a spin is 32,768 iterations; a compressed clock shortens it
@@ -143,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BusCollision", {0x00, 0x0A, 0x00}, 0xFF, Outcome::Failed},
         FailureCase{"Killed", {0x00, 0x12, 0x00}, 0xFF, Outcome::Failed},
         FailureCase{"BusyThenNoAcknowledge", {0x00, 0x01, 0x04, 0x00}, 0xFF, Outcome::Failed},
-        FailureCase{"NeverIdle", {0x00, 0x02}, 0xFF, Outcome::NeverIdle}),
+        FailureCase{"NeverIdle", {0x00, 0x02}, 0xFF, Outcome::NeverIdle},
+        FailureCase{"HostGoneDuringTheTransfer", {0x00, 0x01, 0xFF}, 0xFF, Outcome::NeverIdle}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

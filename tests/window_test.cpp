@@ -97,23 +97,59 @@ TEST_F(WindowTest, ChoosingFromAListSetsTheLimitAndResumesRefreshes) {
     EXPECT_EQ(g_state.g_bSysListOpen, 0);
 }
 
-TEST_F(WindowTest, ListDismissedWithEscapeStaysOpenForThePoll) {
+// Each way a list closes without a choice: the limit stays, the list's
+// flag clears with the close-up, and the next tick refreshes the readings.
+struct CloseCase {
+    const char* name;
+    int list;
+    void (*close)(QComboBox& list);
+    friend void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ListClosedWithoutAChoice : public WindowTest,
+                                 public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ListClosedWithoutAChoice, KeepsTheLimitAndTheNextTickRefreshes) {
     board.SetLm78Temperature(36);
+    board.SetLm75Temperature(47);
     CMonitorDlg& dlg = harness.Open();
     harness.Tick();
-    auto* list = Widget<QComboBox>(IDC_SYS_LIMIT);
+    auto* list = Widget<QComboBox>(GetParam().list);
 
     list->showPopup();
-    QTest::keyClick(list->view(), Qt::Key_Escape);
-    EXPECT_FALSE(list->view()->isVisible());
-
-    EXPECT_EQ(g_state.g_bSysListOpen, 1);
-    EXPECT_EQ(dlg.m_strSysLimit, "55");
-    // The display stands still until a choice is made from that list.
+    ASSERT_EQ(g_state.g_bSysListOpen + g_state.g_bCpuListOpen, 1);
     board.SetLm78Temperature(44);
+    board.SetLm75Temperature(51);
     harness.Tick();
-    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "     36");
+    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "     36") << "refreshed under an open list";
+
+    GetParam().close(*list);
+    QCoreApplication::processEvents();  // the close-up is told once the loop is back
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_EQ(g_state.g_bSysListOpen, 0);
+    EXPECT_EQ(g_state.g_bCpuListOpen, 0);
+    EXPECT_EQ(dlg.m_strSysLimit, "55");
+    EXPECT_EQ(dlg.m_strCpuLimit, "65");
+
+    harness.Tick();
+    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "     44");
+    EXPECT_EQ(harness.ControlText(IDC_CPU_TEMP), "     51");
 }
+
+void PressEscape(QComboBox& list) { QTest::keyClick(list.view(), Qt::Key_Escape); }
+// A press outside an open list closes it, as a click elsewhere does.
+void ClickElsewhere(QComboBox& list) {
+    QWidget* popup = list.view()->window();
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-20, -20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ListClosedWithoutAChoice,
+    ::testing::Values(CloseCase{"SysByEscape", IDC_SYS_LIMIT, PressEscape},
+                      CloseCase{"SysByAClickElsewhere", IDC_SYS_LIMIT, ClickElsewhere},
+                      CloseCase{"CpuByEscape", IDC_CPU_LIMIT, PressEscape},
+                      CloseCase{"CpuByAClickElsewhere", IDC_CPU_LIMIT, ClickElsewhere}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(WindowTest, TypedLimitNeverBecomesTheLimitAndIsPutBack) {
     board.SetLm78Temperature(36);

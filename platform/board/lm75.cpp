@@ -59,6 +59,7 @@ void Lm75::WriteByte(std::uint8_t value) {
 std::uint16_t Lm75::RegisterWord() const {
     switch (pointer_) {
         case kTemperature:
+            if (temperatureByte_) return static_cast<std::uint16_t>(*temperatureByte_ << 8);
             return Encode(halfDegrees_);
         case kConfiguration:
             // A one-byte register repeats its byte on a longer read.

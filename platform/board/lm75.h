@@ -27,6 +27,10 @@ public:
     void SetTemperature(double celsius);
     double Temperature() const { return halfDegrees_ / 2.0; }
     void SetSource(Source source) { source_ = std::move(source); }
+    // A first byte the temperature register sends whatever the temperature
+    // (the second then 0), as a faulty or scripted chip might; nullopt goes
+    // back to the conversion.
+    void SetTemperatureByte(std::optional<std::uint8_t> byte) { temperatureByte_ = byte; }
 
     // SmbusDevice
     bool Acknowledges(std::uint8_t address) const override;
@@ -45,6 +49,7 @@ private:
     bool stopsAnswering_ = false;
     int halfDegrees_ = 50;  // 25 C until told otherwise
     Source source_;
+    std::optional<std::uint8_t> temperatureByte_;
 
     std::uint8_t pointer_ = kTemperature;
     std::uint8_t configuration_ = 0x00;

@@ -61,7 +61,7 @@ std::uint8_t Lm78::ReadRegister(std::uint8_t index) {
         if (source_) {
             if (const auto celsius = source_()) SetTemperature(*celsius);
         }
-        return static_cast<std::uint8_t>(degrees_);
+        return temperatureByte_.value_or(static_cast<std::uint8_t>(degrees_));
     }
     return registers_[index];
 }

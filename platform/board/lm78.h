@@ -35,6 +35,9 @@ public:
     void SetTemperature(double celsius);
     double Temperature() const { return degrees_; }
     void SetSource(Source source) { source_ = std::move(source); }
+    // A byte the temperature register gives whatever the temperature, as a
+    // faulty or scripted chip might; nullopt goes back to the conversion.
+    void SetTemperatureByte(std::optional<std::uint8_t> byte) { temperatureByte_ = byte; }
 
     // The ISA pair; an absent or silent chip floats the bus high.
     std::uint8_t ReadIndexPort() const;
@@ -59,6 +62,7 @@ private:
     bool stopsAnswering_ = false;
     int degrees_ = 25;
     Source source_;
+    std::optional<std::uint8_t> temperatureByte_;
 
     std::array<std::uint8_t, 128> registers_{};
     std::uint8_t isaIndex_ = 0;

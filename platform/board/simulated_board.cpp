@@ -79,6 +79,13 @@ void SimulatedBoard::SetLm75Source(TemperatureSource source) {
     state_->lm75.SetSource(std::move(source));
 }
 
+void SimulatedBoard::SetLm78TemperatureByte(std::optional<std::uint8_t> byte) {
+    state_->lm78.SetTemperatureByte(byte);
+}
+void SimulatedBoard::SetLm75TemperatureByte(std::optional<std::uint8_t> byte) {
+    state_->lm75.SetTemperatureByte(byte);
+}
+
 void SimulatedBoard::SetFaults(const Faults& faults) {
     state_->faults = faults;
     state_->host.SetStuckBusy(faults.hostStuckBusy);

@@ -69,6 +69,13 @@ public:
     void SetLm78Source(TemperatureSource source);
     void SetLm75Source(TemperatureSource source);
 
+    // A byte the chip's temperature register gives whatever its temperature
+    // (the LM75's first byte, the second then 0): any of the 256, as a
+    // faulty or scripted chip might send. nullopt goes back to the chip's
+    // own conversion.
+    void SetLm78TemperatureByte(std::optional<std::uint8_t> byte);
+    void SetLm75TemperatureByte(std::optional<std::uint8_t> byte);
+
     void SetFaults(const Faults& faults);
     const Faults& GetFaults() const;
 

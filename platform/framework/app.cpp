@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/framework/close_on_signals.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/window_handle.h"
 
@@ -121,8 +122,12 @@ int AfxWinMain(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszAppName));
 
     // A dialog program serves its dialog inside InitInstance and says FALSE:
-    // then no loop of ours runs, only the exit processing.
-    if (app->InitInstance()) QApplication::exec();
+    // then no loop of ours runs, only the exit processing. Signals to end
+    // close the windows as the user would, from before the first one shows.
+    {
+        const fw::CloseOnSignals closeOnSignals;
+        if (app->InitInstance()) QApplication::exec();
+    }
     // The main window's object may be gone already; never touch it then.
     if (app->m_pMainWnd && !fw::LiveWindowOf(app->m_pMainWnd)) app->m_pMainWnd = nullptr;
     const int status = app->ExitInstance();

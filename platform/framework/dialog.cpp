@@ -90,6 +90,7 @@ HWND BuildFor(CDialog& dialog, UINT templateId, CWnd* owner) {
 // Initialises, focuses, places and shows; false when the window went
 // during initialisation.
 bool InitAndShow(HWND window, HWND owner) {
+    using fw::lcWindows;
     const LRESULT focusFirst = fw::Send(window, WM_INITDIALOG);
     if (!fw::IsWindow(window)) return false;
     if (focusFirst) FocusFirstTabStop(window);
@@ -101,6 +102,7 @@ bool InitAndShow(HWND window, HWND owner) {
     }
     window->widget->show();
     window->widget->activateWindow();
+    qCDebug(lcWindows) << "shown" << window->widget->windowTitle().trimmed();
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Seams for tests: stand-ins for the message box and the bell. Empty
-// handlers restore the real ones.
+// Seams for tests: stand-ins for the message box and the bell, and an
+// observer of timer ticks. Empty handlers restore the real ones.
 
 #include <functional>
 #include <memory>
@@ -26,5 +26,11 @@ void SetBeepHandler(BeepHandler handler);
 // The desktop bell MessageBeep rings when no beep handler is set; nullptr
 // puts the real one (libcanberra, the X bell) back.
 void SetDesktopBell(std::unique_ptr<DesktopBell> bell);
+
+// Told of each WM_TIMER just before its window gets it, whether a timer
+// or a sender delivers it (the simulator counts the monitor's polls with
+// it). One observer at a time.
+using TickObserver = std::function<void(HWND window, UINT_PTR id)>;
+void SetTickObserver(TickObserver observer);
 
 }  // namespace platform::framework

@@ -67,6 +67,7 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     handle.owner = owner;
     fw::RegisterWindow(&handle);
     fw::PushModal(&handle);
+    qCDebug(fw::lcWindows) << "message box" << box->text();
     box->exec();  // ticks keep arriving in here
     fw::PopModal(&handle);
     fw::UnregisterWindow(&handle);

@@ -6,9 +6,13 @@
 #include <unordered_set>
 
 #include "platform/framework/app.h"
+#include "platform/framework/hooks.h"
 #include "platform/framework/qt_bridge.h"
 
 namespace platform::framework {
+
+Q_LOGGING_CATEGORY(lcWindows, "kelvane.windows", QtWarningMsg)
+
 namespace {
 
 std::unordered_map<const QObject*, WindowHandle*>& ByWidget() {
@@ -126,8 +130,21 @@ void DestroyAllTopLevels() {
     while (!TopLevels().empty()) DestroyTopLevel(TopLevels().back().get());
 }
 
+namespace {
+TickObserver& Observer() {
+    static TickObserver observer;
+    return observer;
+}
+}  // namespace
+
+void SetTickObserver(TickObserver observer) { Observer() = std::move(observer); }
+
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) return 0;
+    if (message == WM_TIMER && Observer()) {
+        Observer()(window, wParam);
+        if (!IsWindow(window)) return 0;  // the observer closed it
+    }
     if (window->attached) return window->attached->WindowProc(message, wParam, lParam);
     return DefaultProc(window, message, wParam, lParam);
 }
@@ -157,6 +174,14 @@ void PopModal(HWND window) {
 }
 
 HWND NewestModal() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
+
+HWND NewestOpenModal() {
+    auto& stack = ModalStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if ((*it)->kind != WindowKind::Dialog || !(*it)->ended) return *it;
+    }
+    return nullptr;
+}
 
 HWND NewestModalDialog() {
     auto& stack = ModalStack();

@@ -4,6 +4,7 @@
 // the object (if any) that takes its messages; the framework keeps the
 // per-window state the program expects the window system to keep.
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -18,6 +19,9 @@ class QEventLoop;
 class QTimer;
 
 namespace platform::framework {
+
+// "kelvane.windows": windows shown, boxes opened, signals taken (debug).
+Q_DECLARE_LOGGING_CATEGORY(lcWindows)
 
 enum class WindowKind {
     Dialog,
@@ -107,6 +111,9 @@ void PushModal(HWND window);
 void PopModal(HWND window);
 HWND NewestModal();
 HWND NewestModalDialog();
+// The newest that has not been told to end: an ended dialog stays on the
+// stack until its loop returns.
+HWND NewestOpenModal();
 
 // Timers (timers.cpp).
 void StopTimers(WindowHandle& window);

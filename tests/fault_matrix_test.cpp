@@ -1,0 +1,355 @@
+// The whole monitor on the simulated board, its real timer running on a
+// compressed clock: every byte each chip can send, over each path it
+// takes, at start and on a tick, against a table written from the chips'
+// format; and each fault, at start and mid-run, with how long (in program
+// time) a poll then holds the window. Program time is counted, not
+// measured (support/program_clock.h), so the figures are the same on any
+// machine and under the sanitizers.
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/monitor_dlg.h"
+#include "platform/board/simulated_board.h"
+#include "platform/clock.h"
+#include "platform/framework/hooks.h"
+#include "support/monitor_harness.h"
+#include "support/program_clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kelvane::testing::ClockedPorts;
+using kelvane::testing::MonitorHarness;
+using kelvane::testing::ProgramClock;
+using platform::board::SimulatedBoard;
+using Nanoseconds = std::chrono::nanoseconds;
+
+constexpr const char* kSysHot = "The system is overheating!";
+constexpr const char* kCpuHot = "The CPU is overheating!";
+constexpr int kWaitMs = 30000;  // for the polls to come: a bound for a slow build only
+
+// --- What the window must show, from the chips' format -------------------
+//
+// A temperature register holds whole degrees as an 8-bit two's complement
+// byte. At start a chip that sends 0 or 255 counts as absent; on a tick
+// 255 is "no answer", and both read as 0. The default limits are 55
+// (system) and 65 (CPU); a reading warns only when above its limit.
+constexpr int kSysLimit = 55;
+constexpr int kCpuLimit = 65;
+
+struct ByteMeaning {
+    int first, last;     // bytes
+    bool noChipAtStart;  // shows "N.A." when sent at start
+    int celsiusOfFirst;  // on a tick, what the first byte of the range reads as
+};
+const ByteMeaning kByteMeanings[] = {
+    {0, 0, true, 0},          // nothing found at start; 0 C later
+    {1, 127, false, 1},       // that many degrees
+    {128, 254, false, -128},  // below zero: never too hot
+    {255, 255, true, 0},      // no answer
+};
+
+// "%7d": right-aligned in seven columns.
+std::string SevenWide(int celsius) {
+    const std::string digits = std::to_string(celsius);
+    return std::string(7 - digits.size(), ' ') + digits;
+}
+
+struct Expected {
+    std::string shows;
+    std::optional<int> celsius;  // none for "N.A."
+};
+
+Expected ForByte(int byte, bool atStart) {
+    for (const ByteMeaning& m : kByteMeanings) {
+        if (byte < m.first || byte > m.last) continue;
+        if (atStart && m.noChipAtStart) return {"N.A.", std::nullopt};
+        const int celsius = m.celsiusOfFirst + (byte - m.first);
+        return {SevenWide(celsius), celsius};
+    }
+    ADD_FAILURE() << "no meaning for byte " << byte;
+    return {};
+}
+
+// The table's corners, spelled out.
+TEST(FaultMatrixTable, SpellsOutItsCorners) {
+    const struct {
+        int byte;
+        const char* atStart;
+        const char* onTick;
+    } corners[] = {{0, "N.A.", "      0"},      {1, "      1", "      1"},
+                   {127, "    127", "    127"}, {128, "   -128", "   -128"},
+                   {253, "     -3", "     -3"}, {254, "     -2", "     -2"},
+                   {255, "N.A.", "      0"}};
+    for (const auto& c : corners) {
+        SCOPED_TRACE(c.byte);
+        EXPECT_EQ(ForByte(c.byte, true).shows, c.atStart);
+        EXPECT_EQ(ForByte(c.byte, false).shows, c.onTick);
+    }
+}
+
+// --- One run of the monitor ---------------------------------------------
+
+struct PollSeen {
+    std::string sys, cpu;
+    int beeps;
+    std::vector<std::string> boxes;
+    Nanoseconds held;  // program time the poll held the window
+};
+
+// A board (LM78 at 40 C, LM75 at 47.5 C unless told otherwise), the
+// monitor on it as a fresh run, and its polls as its timer brings them.
+class MonitorRun {
+public:
+    explicit MonitorRun(const std::function<void(SimulatedBoard&)>& atStart = {}) {
+        board.SetSleeps(false);  // counted by the clock instead
+        board.SetLm78Temperature(40);
+        board.SetLm75Temperature(47.5);
+        if (atStart) atStart(board);
+    }
+
+    // Opens the window (it looks for the chips), then serves events until
+    // `polls` polls have run; `beforePoll(board, n)` runs as poll n starts.
+    std::vector<PollSeen> Polls(int polls,
+                                const std::function<void(SimulatedBoard&, int)>& beforePoll = {}) {
+        const Nanoseconds opened = clock_.Now();
+        harness_.Open();
+        startup = clock_.Now() - opened;
+        HWND monitor = harness_.dlg().GetSafeHwnd();
+
+        QEventLoop loop;
+        std::vector<PollSeen> seen;
+        int started = 0;
+        Nanoseconds startedAt{};
+        int beeps = 0;
+        std::size_t boxes = 0;
+        platform::framework::SetTickObserver([&](HWND window, UINT_PTR) {
+            if (window != monitor) return;
+            // Nothing runs between two polls, so the clock stood still
+            // since the last one ended.
+            if (started > 0 && started <= polls) {
+                seen.push_back({harness_.ControlText(IDC_SYS_TEMP).str(),
+                                harness_.ControlText(IDC_CPU_TEMP).str(),
+                                harness_.beeps - beeps,
+                                {harness_.boxes.begin() + boxes, harness_.boxes.end()},
+                                clock_.Now() - startedAt});
+            }
+            if (++started > polls) {
+                loop.quit();
+                return;
+            }
+            if (beforePoll) beforePoll(board, started);
+            startedAt = clock_.Now();
+            beeps = harness_.beeps;
+            boxes = harness_.boxes.size();
+        });
+        // A loop of its own rather than QTest::qWaitFor, which naps 10 ms
+        // between looks while the polls come every millisecond.
+        QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        platform::framework::SetTickObserver(nullptr);
+        EXPECT_GT(started, polls) << "the polls stopped coming";
+        return seen;
+    }
+
+    SimulatedBoard board;
+    Nanoseconds startup{};  // what looking for the chips held the window
+
+private:
+    ProgramClock clock_;
+    ClockedPorts ports_{board, clock_};
+    MonitorHarness harness_{ports_};
+};
+
+class FaultMatrix : public ::testing::Test {
+protected:
+    // A poll every 1.2 ms (the timer rounds it to 1 ms); bus durations come
+    // out whole in real nanoseconds.
+    platform::ScopedTimeCompression clock_{2500};
+};
+
+std::vector<std::string> BoxesFor(const std::optional<int>& sys, const std::optional<int>& cpu) {
+    std::vector<std::string> boxes;
+    if (sys && *sys > kSysLimit) boxes.emplace_back(kSysHot);
+    if (cpu && *cpu > kCpuLimit) boxes.emplace_back(kCpuHot);
+    return boxes;
+}
+
+// What a normal poll of two chips over the SMBus holds the window for: its
+// fixed sleeps, 2 x 210 ms, and three status reads per read.
+constexpr Nanoseconds kNormalPoll = 420ms + 6 * ClockedPorts::kStatusPass;
+
+// Every byte from both chips as the monitor starts: the LM78 over the ISA
+// pair (then again over the SMBus at the first poll), the LM75 over the
+// SMBus.
+TEST_F(FaultMatrix, EveryByteAtStart) {
+    for (int byte = 0; byte <= 255; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        MonitorRun run([byte](SimulatedBoard& b) {
+            b.SetLm78TemperatureByte(std::uint8_t(byte));
+            b.SetLm75TemperatureByte(std::uint8_t(byte));
+        });
+        const std::vector<PollSeen> seen = run.Polls(1);
+        ASSERT_EQ(seen.size(), 1u);
+        const Expected expected = ForByte(byte, true);
+        EXPECT_EQ(seen[0].sys, expected.shows);
+        EXPECT_EQ(seen[0].cpu, expected.shows);
+        const std::vector<std::string> boxes = BoxesFor(expected.celsius, expected.celsius);
+        EXPECT_EQ(seen[0].boxes, boxes);
+        EXPECT_EQ(seen[0].beeps, int(boxes.size()));
+        // An absent chip is not read: only the present ones' sleeps.
+        EXPECT_LE(seen[0].held, kNormalPoll);
+    }
+}
+
+// Every byte from both chips on a tick, over the SMBus, each followed by a
+// cool poll so that every hot one opens its box afresh.
+TEST_F(FaultMatrix, EveryByteOnATick) {
+    MonitorRun run;
+    const std::vector<PollSeen> seen = run.Polls(2 * 256, [](SimulatedBoard& b, int poll) {
+        const std::optional<std::uint8_t> byte =
+            poll % 2 ? std::optional<std::uint8_t>(std::uint8_t(poll / 2)) : std::nullopt;
+        b.SetLm78TemperatureByte(byte);
+        b.SetLm75TemperatureByte(byte);
+    });
+    ASSERT_EQ(seen.size(), 2u * 256);
+    for (int byte = 0; byte <= 255; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        const PollSeen& poll = seen[2 * byte];
+        const Expected expected = ForByte(byte, false);
+        EXPECT_EQ(poll.sys, expected.shows);
+        EXPECT_EQ(poll.cpu, expected.shows);
+        const std::vector<std::string> boxes = BoxesFor(expected.celsius, expected.celsius);
+        EXPECT_EQ(poll.boxes, boxes);
+        EXPECT_EQ(poll.beeps, int(boxes.size()));
+        EXPECT_EQ(poll.held, kNormalPoll);
+        EXPECT_EQ(seen[2 * byte + 1].sys, "     40") << "the cool poll after it";
+    }
+}
+
+// --- Faults ---------------------------------------------------------------
+
+enum class Reading {
+    kReal,           // the chip's own temperature
+    kNotAvailable,   // "N.A.": not found at start
+    kZero,           // found, now unanswered: 0
+    kGarbage,        // a number, not the chip's
+    kGarbageOrNone,  // the same, or "N.A." when the garbage at start was 0 or 255
+};
+
+struct FaultCase {
+    const char* name;
+    void (*apply)(SimulatedBoard&);
+    Reading sysAtStart, cpuAtStart;  // the fault there before the chips are looked for
+    Reading sysMidRun, cpuMidRun;    // the fault coming on from the second poll
+    Nanoseconds mostHeld;            // the most a poll may hold the window with it
+    friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// A stuck host: two reads of two waits of at most 250 ms each, besides the
+// sleeps. A host gone: the sleeps and a status read per wait. The other
+// faults: no more than a normal poll.
+constexpr Nanoseconds kStuckBound = 1500ms;
+constexpr Nanoseconds kHostGoneBound = 420ms + 4 * ClockedPorts::kStatusPass;
+
+void ExpectReading(const std::string& shown, Reading reading, const std::string& real) {
+    switch (reading) {
+        case Reading::kReal:
+            EXPECT_EQ(shown, real);
+            return;
+        case Reading::kNotAvailable:
+            EXPECT_EQ(shown, "N.A.");
+            return;
+        case Reading::kZero:
+            EXPECT_EQ(shown, "      0");
+            return;
+        case Reading::kGarbageOrNone:
+            if (shown == "N.A.") return;
+            [[fallthrough]];
+        case Reading::kGarbage: {
+            EXPECT_NE(shown, real);
+            char* end = nullptr;
+            const long celsius = std::strtol(shown.c_str(), &end, 10);
+            EXPECT_TRUE(shown.size() == 7 && *end == '\0' && celsius >= -128 && celsius <= 127)
+                << "not a reading: '" << shown << "'";
+            return;
+        }
+    }
+}
+
+class FaultRun : public FaultMatrix, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultRun, AtStart) {
+    const FaultCase& c = GetParam();
+    MonitorRun run(c.apply);
+    const std::vector<PollSeen> seen = run.Polls(2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_LE(run.startup, kStuckBound) << "looking for the chips";
+    for (const PollSeen& poll : seen) {
+        ExpectReading(poll.sys, c.sysAtStart, "     40");
+        ExpectReading(poll.cpu, c.cpuAtStart, "     47");
+        EXPECT_LE(poll.held, c.mostHeld);
+        if (c.sysAtStart != Reading::kGarbage) {
+            EXPECT_EQ(poll.beeps, 0);
+        }
+    }
+}
+
+TEST_P(FaultRun, MidRun) {
+    const FaultCase& c = GetParam();
+    MonitorRun run;
+    const std::vector<PollSeen> seen = run.Polls(3, [&c](SimulatedBoard& b, int poll) {
+        if (poll == 2) c.apply(b);
+    });
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].sys, "     40");
+    EXPECT_EQ(seen[0].cpu, "     47");
+    EXPECT_EQ(seen[0].held, kNormalPoll);
+    for (int poll = 1; poll < 3; ++poll) {
+        SCOPED_TRACE("poll " + std::to_string(poll + 1));
+        ExpectReading(seen[poll].sys, c.sysMidRun, "     40");
+        ExpectReading(seen[poll].cpu, c.cpuMidRun, "     47");
+        EXPECT_LE(seen[poll].held, c.mostHeld);
+        if (c.sysMidRun != Reading::kGarbage) {
+            EXPECT_EQ(seen[poll].beeps, 0);
+        }
+    }
+}
+
+using R = Reading;
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultRun,
+    ::testing::Values(
+        FaultCase{"HostGone", [](SimulatedBoard& b) { b.SetHostPresent(false); }, R::kNotAvailable,
+                  R::kNotAvailable, R::kZero, R::kZero, kHostGoneBound},
+        FaultCase{"HostStuckBusy", [](SimulatedBoard& b) { b.SetFaults({.hostStuckBusy = true}); },
+                  R::kZero, R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
+        FaultCase{"ErrorBitStuck", [](SimulatedBoard& b) { b.SetFaults({.errorBitStuck = true}); },
+                  R::kZero, R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
+        FaultCase{"GarbageInData0",
+                  [](SimulatedBoard& b) { b.SetFaults({.garbageInData0 = true}); }, R::kGarbage,
+                  R::kGarbageOrNone, R::kGarbage, R::kGarbage, kNormalPoll},
+        FaultCase{"Lm78StopsAnswering",
+                  [](SimulatedBoard& b) { b.SetFaults({.lm78StopsAnswering = true}); },
+                  R::kNotAvailable, R::kReal, R::kZero, R::kReal, kNormalPoll},
+        FaultCase{"Lm75StopsAnswering",
+                  [](SimulatedBoard& b) { b.SetFaults({.lm75StopsAnswering = true}); }, R::kReal,
+                  R::kNotAvailable, R::kReal, R::kZero, kNormalPoll},
+        FaultCase{"Lm78OnTheSmbusOnly", [](SimulatedBoard& b) { b.SetLm78IsaPresent(false); },
+                  R::kNotAvailable, R::kReal, R::kReal, R::kReal, kNormalPoll},
+        FaultCase{"Lm78OnTheIsaPairOnly", [](SimulatedBoard& b) { b.SetLm78SmbusPresent(false); },
+                  R::kZero, R::kReal, R::kZero, R::kReal, kNormalPoll},
+        FaultCase{"Lm75Absent", [](SimulatedBoard& b) { b.SetLm75Present(false); }, R::kReal,
+                  R::kNotAvailable, R::kReal, R::kZero, kNormalPoll}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "support/program_clock.h"
+
+#include "monitor/smbus_registers.h"
+#include "platform/clock.h"
+
+namespace kelvane::testing {
+
+ProgramClock::ProgramClock() {
+    // The waits compare this with deadlines made by RealDuration, which
+    // divides program time by the compression: so must the clock.
+    platform::SetSteadyClock([this] {
+        return platform::SteadyTime(std::chrono::duration_cast<platform::SteadyTime::duration>(
+            now_ / platform::TimeCompression()));
+    });
+}
+
+ProgramClock::~ProgramClock() { platform::SetSteadyClock(nullptr); }
+
+std::uint8_t ClockedPorts::ReadPortByte(std::uint16_t port) {
+    if (port == SMB_STATUS) clock_.Advance(kStatusPass);
+    return ports_.ReadPortByte(port);
+}
+
+void ClockedPorts::WritePortByte(std::uint16_t port, std::uint8_t value) {
+    ports_.WritePortByte(port, value);
+}
+
+void ClockedPorts::Sleep(std::uint32_t milliseconds) {
+    clock_.Advance(std::chrono::milliseconds(milliseconds));
+    ports_.Sleep(milliseconds);
+}
+
+}  // namespace kelvane::testing
