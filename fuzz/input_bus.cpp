@@ -15,14 +15,23 @@ std::uint8_t InputBus::ReadPortByte(std::uint16_t port) {
         std::fprintf(stderr, "a status wait went on past %u passes\n", SMB_WAIT_POLLS);
         std::abort();
     }
+    hostGone_ = port == SMB_STATUS && value == SMB_ABSENT_STATUS;
     return value;
 }
 
 void InputBus::WritePortByte(std::uint16_t port, std::uint8_t) {
+    // A status of all ones means nothing drives the bus: the wait must end
+    // there, without writing it back.
+    if (port == SMB_STATUS && hostGone_) {
+        std::fprintf(stderr, "a status wait went on after the host read as gone\n");
+        std::abort();
+    }
+    hostGone_ = false;
     if (port != SMB_STATUS) EndWait();
 }
 
 void InputBus::Sleep(std::uint32_t milliseconds) {
+    hostGone_ = false;
     EndWait();
     slept_ += milliseconds;
 }

@@ -28,13 +28,15 @@ public:
 
 private:
     // A status wait is a run of status reads, each written back; anything
-    // else ends it. One that outlasts its pass bound is reported.
+    // else ends it. One that outlasts its pass bound, or goes on after a
+    // status of 0xFF, is reported.
     void EndWait() { waitPasses_ = 0; }
 
     const std::uint8_t* data_;
     std::size_t front_;
     std::size_t back_;
     std::uint32_t waitPasses_ = 0;
+    bool hostGone_ = false;  // the last access read the status as 0xFF
     std::uint64_t slept_ = 0;
 };
 
