@@ -17,6 +17,8 @@
 
 #include "platform/piix4/piix4_host.h"
 
+#include "support/board_ports.h"
+
 namespace {
 
 using platform::board::Faults;
@@ -34,14 +36,14 @@ using platform::piix4::TransferOutcome;
 using platform::piix4::TransferRequest;
 using platform::piix4::TransferResult;
 
-constexpr std::uint16_t kStatus = 0x5F00;
-constexpr std::uint16_t kControl = 0x5F02;
-constexpr std::uint16_t kCommand = 0x5F03;
-constexpr std::uint16_t kAddress = 0x5F04;
-constexpr std::uint16_t kData0 = 0x5F05;
-constexpr std::uint16_t kData1 = 0x5F06;
-constexpr std::uint16_t kIsaIndex = 0x295;
-constexpr std::uint16_t kIsaData = 0x296;
+using kelvane::testing::kAddress;
+using kelvane::testing::kCommand;
+using kelvane::testing::kControl;
+using kelvane::testing::kData0;
+using kelvane::testing::kData1;
+using kelvane::testing::kIsaData;
+using kelvane::testing::kIsaIndex;
+using kelvane::testing::kStatus;
 
 constexpr std::uint8_t kStartQuick = 0x40;     // start | protocol 000
 constexpr std::uint8_t kStartByte = 0x44;      // start | protocol 001

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ports/kernel_smbus_ports.h"
+#include "support/board_ports.h"
 #include "support/fake_i2c_dev.h"
 
 namespace {
@@ -16,14 +17,14 @@ namespace {
 using kelvane::testing::FakeI2cDev;
 using kelvane::testing::I2cCall;
 
-constexpr std::uint16_t kStatus = 0x5F00;
-constexpr std::uint16_t kControl = 0x5F02;
-constexpr std::uint16_t kCommand = 0x5F03;
-constexpr std::uint16_t kAddress = 0x5F04;
-constexpr std::uint16_t kData0 = 0x5F05;
-constexpr std::uint16_t kData1 = 0x5F06;
-constexpr std::uint16_t kIndex = 0x295;
-constexpr std::uint16_t kData = 0x296;
+using kelvane::testing::kAddress;
+using kelvane::testing::kCommand;
+using kelvane::testing::kControl;
+using kelvane::testing::kData0;
+using kelvane::testing::kData1;
+using kelvane::testing::kIsaData;
+using kelvane::testing::kIsaIndex;
+using kelvane::testing::kStatus;
 
 constexpr std::uint8_t kIntr = 0x02, kDevErr = 0x04, kBusErr = 0x08, kFailed = 0x10;
 // What the data registers hold before each transfer, to see what it changes.
@@ -265,9 +266,9 @@ class IsaPair : public KernelPorts, public ::testing::WithParamInterface<IsaCase
 TEST_P(IsaPair, DataPortIsAByteDataReadAt0x2D) {
     const IsaCase& c = GetParam();
     kernel.Reply(false, 0x2D, c.command, c.kernelGives);
-    ports.WritePortByte(kIndex, c.index);
-    EXPECT_EQ(ports.ReadPortByte(kIndex), c.command);
-    EXPECT_EQ(ports.ReadPortByte(kData), c.reads);
+    ports.WritePortByte(kIsaIndex, c.index);
+    EXPECT_EQ(ports.ReadPortByte(kIsaIndex), c.command);
+    EXPECT_EQ(ports.ReadPortByte(kIsaData), c.reads);
     EXPECT_EQ(kernel.calls, (std::vector{Aim(0x2D), ByteData(c.command)}));
     // The host's registers saw none of it.
     EXPECT_EQ(ports.ReadPortByte(kStatus), 0x00);
@@ -285,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(KernelPorts, NothingIsEverWrittenToAChip) {
-    ports.WritePortByte(kIndex, 0x40);
-    ports.WritePortByte(kData, 0x80);  // the LM78's configuration: would start it
+    ports.WritePortByte(kIsaIndex, 0x40);
+    ports.WritePortByte(kIsaData, 0x80);  // the LM78's configuration: would start it
     for (const std::uint16_t port : {0x5F01, 0x5F07, 0x290, 0x297}) {
         ports.WritePortByte(port, 0x00);
         EXPECT_EQ(ports.ReadPortByte(port), port == 0x5F01 || port == 0x5F07 ? 0x00 : 0xFF);

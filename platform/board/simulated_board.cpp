@@ -8,14 +8,10 @@
 
 namespace platform::board {
 namespace {
-constexpr std::uint16_t kHostBase = 0x5F00;
-constexpr std::uint16_t kHostPorts = 8;
+constexpr piix4::PortWindow kHostPorts{};
 constexpr std::uint16_t kLm78IndexPort = 0x295;
 constexpr std::uint16_t kLm78DataPort = 0x296;
 constexpr std::uint8_t kNothingThere = 0xFF;  // an undriven ISA bus reads high
-
-bool IsHostPort(std::uint16_t port) { return port >= kHostBase && port < kHostBase + kHostPorts; }
-std::uint8_t HostOffset(std::uint16_t port) { return static_cast<std::uint8_t>(port - kHostBase); }
 }  // namespace
 
 struct SimulatedBoard::State {
@@ -35,8 +31,8 @@ SimulatedBoard::~SimulatedBoard() = default;
 
 std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
     ++state_->portAccesses;
-    if (IsHostPort(port)) {
-        return state_->hostPresent ? state_->host.Read(HostOffset(port)) : kNothingThere;
+    if (kHostPorts.Contains(port)) {
+        return state_->hostPresent ? state_->host.Read(kHostPorts.Offset(port)) : kNothingThere;
     }
     if (port == kLm78IndexPort) return state_->lm78.ReadIndexPort();
     if (port == kLm78DataPort) return state_->lm78.ReadDataPort();
@@ -45,8 +41,8 @@ std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
 
 void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
     ++state_->portAccesses;
-    if (IsHostPort(port)) {
-        if (state_->hostPresent) state_->host.Write(HostOffset(port), value);
+    if (kHostPorts.Contains(port)) {
+        if (state_->hostPresent) state_->host.Write(kHostPorts.Offset(port), value);
     } else if (port == kLm78IndexPort) {
         state_->lm78.WriteIndexPort(value);
     } else if (port == kLm78DataPort) {

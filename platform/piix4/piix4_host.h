@@ -21,6 +21,15 @@
 
 namespace platform::piix4 {
 
+// Where the host's registers sit in the I/O space: eight ports from its base.
+struct PortWindow {
+    static constexpr std::uint16_t kPorts = 8;
+    std::uint16_t base = 0x5F00;
+
+    bool Contains(std::uint16_t port) const { return port >= base && port < base + kPorts; }
+    std::uint8_t Offset(std::uint16_t port) const { return static_cast<std::uint8_t>(port - base); }
+};
+
 class Piix4Host {
 public:
     static constexpr std::uint8_t kStatusOffset = 0;

@@ -7,20 +7,12 @@ namespace {
 constexpr std::uint8_t kNothingThere = 0xFF;
 // The LM78's index register has seven bits; bit 7 reads as its busy flag.
 constexpr std::uint8_t kIndexMask = 0x7F;
-
-bool IsHostPort(std::uint16_t port) {
-    return port >= KernelSmbusPorts::kHostBase &&
-           port < KernelSmbusPorts::kHostBase + KernelSmbusPorts::kHostPorts;
-}
-std::uint8_t HostOffset(std::uint16_t port) {
-    return static_cast<std::uint8_t>(port - KernelSmbusPorts::kHostBase);
-}
 }  // namespace
 
 KernelSmbusPorts::KernelSmbusPorts(I2cDevCalls& calls, int fd) : bus_(calls, fd) {}
 
 std::uint8_t KernelSmbusPorts::ReadPortByte(std::uint16_t port) {
-    if (IsHostPort(port)) return host_.Read(HostOffset(port));
+    if (kHostPorts.Contains(port)) return host_.Read(kHostPorts.Offset(port));
     if (port == kLm78IndexPort) return lm78Index_;
     if (port == kLm78DataPort)
         return bus_.ReadByteData(kLm78Address, lm78Index_).value_or(kNothingThere);
@@ -28,8 +20,8 @@ std::uint8_t KernelSmbusPorts::ReadPortByte(std::uint16_t port) {
 }
 
 void KernelSmbusPorts::WritePortByte(std::uint16_t port, std::uint8_t value) {
-    if (IsHostPort(port)) {
-        host_.Write(HostOffset(port), value);
+    if (kHostPorts.Contains(port)) {
+        host_.Write(kHostPorts.Offset(port), value);
     } else if (port == kLm78IndexPort) {
         lm78Index_ = value & kIndexMask;
     }

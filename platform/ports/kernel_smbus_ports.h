@@ -21,8 +21,7 @@ namespace platform {
 
 class KernelSmbusPorts final : public PortBackend {
 public:
-    static constexpr std::uint16_t kHostBase = 0x5F00;
-    static constexpr std::uint16_t kHostPorts = 8;
+    static constexpr piix4::PortWindow kHostPorts{};
     static constexpr std::uint16_t kLm78IndexPort = 0x295;
     static constexpr std::uint16_t kLm78DataPort = 0x296;
     static constexpr std::uint8_t kLm78Address = 0x2D;
