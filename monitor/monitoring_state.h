@@ -14,7 +14,7 @@ struct MonitoringState {
     int g_nSysTemp = 0;                   // last system reading (raw byte, 255 taken as 0)
     int g_nCpuTemp = 0;                   // last CPU reading
     int g_nLM75Addr = LM75_DEFAULT_ADDR;  // the LM75's 8-bit bus address, never changed
-    int g_bSysListOpen = 0;               // the system limit list dropped down, no choice since
+    int g_bSysListOpen = 0;               // the system limit list is down (not closed up since)
     int g_bCpuListOpen = 0;               // the same for the CPU list
     int g_bSysBoxUp = 0;                  // the system warning box is on screen
     int g_bCpuBoxUp = 0;                  // the CPU warning box is on screen

@@ -3,6 +3,7 @@
 // controller's completion.
 
 #include <algorithm>
+#include <chrono>
 
 #include "monitor/monitor_dlg.h"
 #include "monitor/smbus_registers.h"
@@ -15,8 +16,11 @@ volatile std::uint64_t g_spinIterations = 0;
 
 // SmbWaitIdle, also telling which status bits it saw on the way.
 bool WaitIdleSeeing(std::uint8_t& seen) {
+    // Real time, even on a compressed clock: the bound only guards against
+    // a hung host, and a compressed one would let a busy machine's pause
+    // between two status reads cut a good transfer short.
     const platform::SteadyTime deadline =
-        platform::SteadyNow() + platform::RealDuration(SMB_WAIT_LIMIT_MS);
+        platform::SteadyNow() + std::chrono::milliseconds(SMB_WAIT_LIMIT_MS);
     for (std::uint32_t pass = 0; pass < SMB_WAIT_POLLS; ++pass) {
         const std::uint8_t status = ReadPortByte(SMB_STATUS);
         if (status == 0x00) return true;

@@ -34,9 +34,10 @@ inline constexpr std::uint8_t SMB_CTL_WORD_DATA = SMB_CTL_START | SMB_PROT_WORD_
 static_assert(SMB_CTL_BYTE_DATA == 0x48 && SMB_CTL_WORD_DATA == 0x4C);
 
 // At most this many status reads in one wait for an idle host, and at most
-// this long (program time), whichever comes first: the kernel's own PIIX4
-// driver gives a transfer about as long. A stuck host then holds the window
-// for a quarter of a second per wait, not for seconds.
+// this long (real time, even on a compressed clock), whichever comes first:
+// the kernel's own PIIX4 driver gives a transfer about as long. A stuck
+// host then holds the window for a quarter of a second per wait, not for
+// seconds.
 inline constexpr std::uint32_t SMB_WAIT_POLLS = 65536;
 inline constexpr std::uint32_t SMB_WAIT_LIMIT_MS = 250;
 // Iterations of the spin after a busy status, at real time (a compressed

@@ -20,10 +20,9 @@ std::chrono::microseconds RealDuration(std::uint32_t milliseconds);
 // Blocks the calling thread for a program duration.
 void SleepFor(std::uint32_t milliseconds);
 
-// The steady clock that running program durations are measured on (how
-// long a status wait has spun so far). Compare it with a deadline made from
-// RealDuration, so that compression shortens both alike. An empty clock
-// puts the real one back.
+// The steady clock that the bus's status waits measure their bound on, in
+// real time (compression does not shorten it). Tests put a clock of their
+// own in its place; an empty clock puts the real one back.
 using SteadyTime = std::chrono::steady_clock::time_point;
 using SteadyClock = std::function<SteadyTime()>;
 void SetSteadyClock(SteadyClock clock);

@@ -4,7 +4,7 @@
 #   monitor.png   kelvane-sim's monitor window after its first poll
 #   not-available.png  the same with neither chip found at start (N.A.)
 #   about.png     the About box, opened from the window's system menu
-#   warning.png   the whole screen: monitor, board panel and a warning box
+#   warning.png   monitor, board panel and a warning box (the screen, trimmed)
 #   kelvane.png   kelvane on this machine's real ports (normally nothing answers)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -25,7 +25,7 @@ out="$root/docs"
 mkdir -p "$out"
 
 display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp &
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
 xvfb=$!
 pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
@@ -72,7 +72,8 @@ kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 pids+=($!)
 xdotool search --sync --onlyvisible --name "^kelvane-sim$" >/dev/null
 sleep 1
-import -window root "$out/warning.png"
+# The empty desktop around the windows is trimmed off.
+import -window root png:- | convert - -trim +repage "$out/warning.png"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 
 "$build/app/kelvane" 2>/dev/null &

@@ -18,9 +18,10 @@ using namespace kelvane::testing;
 
 // The expected port sequences, named once; an SMBus read in three lines:
 // the address and the first wait, the command and the start, the closing
-// wait and data 0. The scripted board behind them: the host is idle at the
-// first status read and latches one completion bit during the transfer,
-// data 0 then holds 41, and the LM78's ISA data port reads 0x2A.
+// wait and data 0. The scripted board behind them: data 0 holds 41, the
+// LM78's ISA data port reads 0x2A, and the host's status runs as each case
+// says: idle, then a completion bit latched during the transfer (kLatches),
+// or idle throughout (kIdle).
 // clang-format off
 const std::vector<PortEvent> kLm78SmbusSeq{
     Write(SMB_ADDRESS, 0x5B), Slept(10), Read(SMB_STATUS, 0x00),
@@ -29,10 +30,12 @@ const std::vector<PortEvent> kLm78SmbusSeq{
 const std::vector<PortEvent> kLm75SmbusSeq{
     Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0x00),
     Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C), Slept(100),
-    Read(SMB_STATUS, 0x02), Write(SMB_STATUS, 0x02), Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 41)};
+    Read(SMB_STATUS, 0x00), Read(SMB_DATA0, 41)};
 // clang-format on
 const std::vector<PortEvent> kLm78IsaSeq{Write(LM78_INDEX_PORT, 0x27), Read(LM78_DATA_PORT, 0x2A)};
 const std::vector<PortEvent> kNoTraffic{};
+const std::vector<std::uint8_t> kLatches{0x00, 0x02, 0x00};
+const std::vector<std::uint8_t> kIdle{0x00};
 
 class ChipReaders : public ::testing::Test {
 protected:
@@ -40,7 +43,7 @@ protected:
         harness.Open();  // no host answers: the boxes start unchecked
         ports.ClearEvents();
         ports.Script(LM78_DATA_PORT, {0x2A});
-        ports.Script(SMB_STATUS, {0x00, 0x02, 0x00});
+        ports.Script(SMB_STATUS, kLatches);
         ports.Script(SMB_DATA0, {41});
     }
     void SetBoxes(bool isa, bool smb) {
@@ -56,6 +59,7 @@ struct SequenceCase {
     const char* name;
     friend void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
     bool isa, smb;  // the LM78's interface boxes
+    const std::vector<std::uint8_t>& statuses;
     std::function<int(CMonitorDlg&)> read;
     int reading;
     const std::vector<PortEvent>& sequence;
@@ -67,6 +71,7 @@ class ReadSequence : public ChipReaders, public ::testing::WithParamInterface<Se
 TEST_P(ReadSequence, TouchesThePortsInOrder) {
     const SequenceCase& c = GetParam();
     SetBoxes(c.isa, c.smb);
+    ports.Script(SMB_STATUS, c.statuses);
 
     EXPECT_EQ(c.read(harness.dlg()), c.reading);
 
@@ -81,14 +86,17 @@ int ReadLm75(CMonitorDlg&) { return CMonitorDlg::ReadLM75(0, 0x98); }
 INSTANTIATE_TEST_SUITE_P(
     Reads, ReadSequence,
     ::testing::Values(
-        SequenceCase{"ByteDataSmbRead", false, false, SmbReadLm78, 41, kLm78SmbusSeq, 210},
-        SequenceCase{"Lm78OverTheSmbus", false, true, ReadLm78, 41, kLm78SmbusSeq, 210},
-        SequenceCase{"Lm78OverIsa", true, false, ReadLm78, 0x2A, kLm78IsaSeq, 0},
+        SequenceCase{"ByteDataSmbRead", false, false, kLatches, SmbReadLm78, 41, kLm78SmbusSeq,
+                     210},
+        SequenceCase{"Lm78OverTheSmbus", false, true, kLatches, ReadLm78, 41, kLm78SmbusSeq, 210},
+        SequenceCase{"Lm78OverIsa", true, false, kLatches, ReadLm78, 0x2A, kLm78IsaSeq, 0},
         // "ISA" is asked first.
-        SequenceCase{"Lm78OverIsaWithBothChecked", true, true, ReadLm78, 0x2A, kLm78IsaSeq, 0},
-        SequenceCase{"Lm78WithNeitherBoxReadsNothing", false, false, ReadLm78, 0, kNoTraffic, 0},
+        SequenceCase{"Lm78OverIsaWithBothChecked", true, true, kLatches, ReadLm78, 0x2A,
+                     kLm78IsaSeq, 0},
+        SequenceCase{"Lm78WithNeitherBoxReadsNothing", false, false, kLatches, ReadLm78, 0,
+                     kNoTraffic, 0},
         // Word data at the read address; data 0 only, offset 6 never read.
-        SequenceCase{"Lm75WordData", false, false, ReadLm75, 41, kLm75SmbusSeq, 210}),
+        SequenceCase{"Lm75WordData", false, false, kIdle, ReadLm75, 41, kLm75SmbusSeq, 210}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ChipReaders, BoxesAreAskedAtEveryRead) {

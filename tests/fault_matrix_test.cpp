@@ -124,6 +124,7 @@ public:
         const Nanoseconds opened = clock_.Now();
         harness_.Open();
         startup = clock_.Now() - opened;
+        if (afterOpen) afterOpen(harness_.dlg());
         HWND monitor = harness_.dlg().GetSafeHwnd();
 
         QEventLoop loop;
@@ -163,6 +164,8 @@ public:
 
     SimulatedBoard board;
     Nanoseconds startup{};  // what looking for the chips held the window
+    // The user's doing once the window is open, before the first poll.
+    std::function<void(CMonitorDlg&)> afterOpen;
 
 private:
     ProgramClock clock_;
@@ -232,6 +235,35 @@ TEST_F(FaultMatrix, EveryByteOnATick) {
         EXPECT_EQ(poll.boxes, boxes);
         EXPECT_EQ(poll.beeps, int(boxes.size()));
         EXPECT_EQ(poll.held, kNormalPoll);
+        EXPECT_EQ(seen[2 * byte + 1].sys, "     40") << "the cool poll after it";
+    }
+}
+
+// Every byte from the LM78 on a tick over the ISA pair, once the user has
+// chosen "ISA" (the state a click on it leaves): its read makes no SMBus
+// transfer, so the poll holds the window for the LM75's read alone.
+TEST_F(FaultMatrix, EveryLm78ByteOverIsaOnATick) {
+    MonitorRun run;
+    run.afterOpen = [](CMonitorDlg& dlg) {
+        dlg.m_btnIsa.SetCheck(BST_CHECKED);
+        dlg.m_btnSmb78.SetCheck(BST_UNCHECKED);
+    };
+    const std::vector<PollSeen> seen = run.Polls(2 * 256, [](SimulatedBoard& b, int poll) {
+        b.SetLm78TemperatureByte(poll % 2 ? std::optional<std::uint8_t>(std::uint8_t(poll / 2))
+                                          : std::nullopt);
+    });
+    ASSERT_EQ(seen.size(), 2u * 256);
+    constexpr Nanoseconds kIsaPoll = 210ms + 3 * ClockedPorts::kStatusPass;
+    for (int byte = 0; byte <= 255; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        const PollSeen& poll = seen[2 * byte];
+        const Expected expected = ForByte(byte, false);
+        EXPECT_EQ(poll.sys, expected.shows);
+        EXPECT_EQ(poll.cpu, "     47");
+        const std::vector<std::string> boxes = BoxesFor(expected.celsius, std::nullopt);
+        EXPECT_EQ(poll.boxes, boxes);
+        EXPECT_EQ(poll.beeps, int(boxes.size()));
+        EXPECT_EQ(poll.held, kIsaPoll);
         EXPECT_EQ(seen[2 * byte + 1].sys, "     40") << "the cool poll after it";
     }
 }

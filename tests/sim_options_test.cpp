@@ -66,6 +66,7 @@ struct Accepted {
     const char* argument;
     std::optional<double> lm78;
     std::optional<double> lm75;
+    friend void PrintTo(const Accepted& a, std::ostream* out) { *out << a.argument; }
 };
 
 class SimTemperatures : public ::testing::TestWithParam<Accepted> {};

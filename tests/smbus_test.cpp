@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "monitor/monitor_dlg.h"
@@ -71,17 +72,18 @@ TEST_F(SmbusTest, WaitGivesUpAfterExactlyTheBoundedPasses) {
     EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 65536u);
 }
 
-// A clock that moves one program millisecond each time the wait looks at
-// it: the wait looks once to set its bound and once after each pass, so
-// 250 ms allow 250 passes at any compression, each ending with its write-back.
-TEST_F(SmbusTest, WaitGivesUpAfterAQuarterOfASecondOfProgramTime) {
+// A clock that moves one millisecond each time the wait looks at it: the
+// wait looks once to set its bound and once after each pass, so 250 ms
+// allow 250 passes, each ending with its write-back. The bound is real time
+// and stays so on a compressed clock.
+TEST_F(SmbusTest, WaitGivesUpAfterAQuarterOfASecond) {
     for (const std::uint32_t compression : {1u, 10u, 1000u}) {
         SCOPED_TRACE(compression);
         const platform::ScopedTimeCompression clock(compression);
         platform::SteadyTime now{};
         const platform::ScopedSteadyClock moving([&now] {
             const platform::SteadyTime seen = now;
-            now += platform::RealDuration(1);
+            now += std::chrono::milliseconds(1);
             return seen;
         });
         ports.ClearEvents();

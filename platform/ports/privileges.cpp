@@ -37,7 +37,8 @@ public:
     }
     bool AnyCapabilityLeft() override {
         return capng_get_caps_process() != 0 ||
-               capng_have_capabilities(CAPNG_SELECT_CAPS) != CAPNG_NONE;
+               capng_have_capabilities(CAPNG_SELECT_CAPS) != CAPNG_NONE ||
+               capng_have_capabilities(CAPNG_SELECT_AMBIENT) != CAPNG_NONE;
     }
     bool NoNewPrivilegesSet() override { return prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1; }
 };
@@ -55,8 +56,10 @@ PrivilegeCalls& SystemPrivileges() {
 
 std::string DropAllPrivileges(PrivilegeCalls& calls) {
     // The bounding set first, while CAP_SETPCAP may still be held. Without
-    // it the set stays, which is harmless: with no-new-privileges, execve
-    // grants nothing beyond what the process already holds.
+    // it, or if the drop fails, the set stays, which is harmless: with
+    // no-new-privileges, execve grants nothing beyond what the process
+    // already holds. So a failure there, unlike the others, does not stop
+    // the program.
     if (calls.MayDropBoundingSet()) calls.DropBoundingSet();
     if (const int result = calls.DropCapabilitySets(); result != 0) {
         return Failed("dropping the capability sets", result);

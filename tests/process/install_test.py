@@ -13,12 +13,15 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
+
+from monitor_process import MONITOR_SHOWN, Program
 
 ARGS = None
 ROOT = None  # the DESTDIR
@@ -164,13 +167,19 @@ class AppStream(unittest.TestCase):
         component = ElementTree.parse(metainfo_path()).getroot()
         with open(os.path.join(ARGS.source, "README.md")) as f:
             readme = f.read()
-        images = [image.text for image in component.iter("image")]
+        images = list(component.iter("image"))
         self.assertTrue(images)
-        for url in images:
+        for image in images:
+            url = image.text
             self.assertTrue(url.startswith("https://"), url)
             picture = "docs/" + url.rsplit("/", 1)[1]
             self.assertIn(f"]({picture})", readme, url)
-            self.assertTrue(os.path.exists(os.path.join(ARGS.source, picture)), picture)
+            # The size a software centre lays out is the picture's own.
+            with open(os.path.join(ARGS.source, picture), "rb") as f:
+                header = f.read(24)
+            self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n", picture)
+            size = (int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big"))
+            self.assertEqual((int(image.get("width")), int(image.get("height"))), size, picture)
 
 
 class ManPages(unittest.TestCase):
@@ -260,19 +269,20 @@ class CommandLine(unittest.TestCase):
                 self.assertTrue(lines[0].endswith(f"; try '{name} --help'"), lines[0])
 
     def test_qts_own_options_are_left_to_qt(self):
-        # With Qt's -platform the program starts although the environment
-        # names no display; without it, it would end at once with status 1.
-        env = environment_without_display(QT_QPA_PLATFORM="xcb")
+        # With Qt's -platform the program shows its window although the
+        # environment names no display (which alone would end it at once
+        # with status 1), and ends as usual.
         for name in PROGRAMS:
-            process = subprocess.Popen([installed("bin", name), "-platform", "offscreen"],
-                                       env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                       text=True)
+            program = Program([installed("bin", name), "-platform", "offscreen"],
+                              platform_variable="xcb")
             try:
-                _, err = process.communicate(timeout=2)
-                self.fail(f"{name} -platform offscreen ended with {process.returncode}: {err}")
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.communicate()
+                shown = program.wait_for(MONITOR_SHOWN)
+                status, _ = program.end_with(signal.SIGTERM)
+            finally:
+                program.kill()
+            log = program.log.decode(errors="replace")
+            self.assertTrue(shown, f"{name}: {log}")
+            self.assertEqual(status, 0, f"{name}: {log}")
 
 
 class NoDisplay(unittest.TestCase):

@@ -6,11 +6,10 @@
 namespace kelvane::testing {
 
 ProgramClock::ProgramClock() {
-    // The waits compare this with deadlines made by RealDuration, which
-    // divides program time by the compression: so must the clock.
+    // The waits' bound is not compressed, so neither is the clock they read.
     platform::SetSteadyClock([this] {
-        return platform::SteadyTime(std::chrono::duration_cast<platform::SteadyTime::duration>(
-            now_ / platform::TimeCompression()));
+        return platform::SteadyTime(
+            std::chrono::duration_cast<platform::SteadyTime::duration>(now_));
     });
 }
 

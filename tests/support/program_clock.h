@@ -2,8 +2,7 @@
 // Program time for a test, counted rather than measured: it stands still
 // but for what the test's ports say took time, so that how long a poll
 // holds the window comes out the same on any machine and any build. While
-// it lives it is the steady clock the bus's status waits see, compressed
-// like the real one.
+// it lives it is the steady clock the bus's status waits see.
 
 #include <chrono>
 #include <cstdint>

@@ -1,0 +1,63 @@
+"""A built program run as a user's desktop would run it, on Qt's offscreen
+platform with its window log on (kelvane.windows): it says when the
+monitor window and a warning box have shown."""
+
+import os
+import selectors
+import signal
+import subprocess
+import time
+
+DEADLINE_SECONDS = 30  # to start, or to end: a bound for a slow build, not a timing
+MONITOR_SHOWN = 'kelvane.windows: shown "Quillon Technology CO., LTD."'
+CPU_BOX = 'kelvane.windows: message box "The CPU is overheating!"'
+SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+
+
+def default_signals():
+    # As from a desktop or an interactive shell, whatever ran the tests.
+    for signo in SIGNALS:
+        signal.signal(signo, signal.SIG_DFL)
+
+
+class Program:
+    def __init__(self, command, platform_variable="offscreen"):
+        """`platform_variable`: QT_QPA_PLATFORM, or None to leave it unset."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env.update(QT_LOGGING_RULES="kelvane.windows.debug=true")
+        if platform_variable:
+            env.update(QT_QPA_PLATFORM=platform_variable)
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        preexec_fn=default_signals)
+        self.log = b""
+
+    def wait_for(self, line):
+        """Reads the log until a line says `line`; False if the program ended first."""
+        wanted = line.encode()
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        with selectors.DefaultSelector() as selector:
+            selector.register(self.process.stderr, selectors.EVENT_READ)
+            while wanted not in self.log:
+                left = deadline - time.monotonic()
+                if left <= 0 or not selector.select(left):
+                    return False
+                chunk = os.read(self.process.stderr.fileno(), 65536)
+                if not chunk:
+                    return False
+                self.log += chunk
+        return True
+
+    def end_with(self, signo):
+        """Sends the signal; the exit status and the seconds it took to end."""
+        sent = time.monotonic()
+        self.process.send_signal(signo)
+        _, rest = self.process.communicate(timeout=DEADLINE_SECONDS)
+        self.log += rest
+        return self.process.returncode, time.monotonic() - sent
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
