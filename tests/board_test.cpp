@@ -36,14 +36,7 @@ using platform::piix4::TransferOutcome;
 using platform::piix4::TransferRequest;
 using platform::piix4::TransferResult;
 
-using kelvane::testing::kAddress;
-using kelvane::testing::kCommand;
-using kelvane::testing::kControl;
-using kelvane::testing::kData0;
-using kelvane::testing::kData1;
-using kelvane::testing::kIsaData;
-using kelvane::testing::kIsaIndex;
-using kelvane::testing::kStatus;
+using namespace kelvane::testing::board_ports;
 
 constexpr std::uint8_t kStartQuick = 0x40;     // start | protocol 000
 constexpr std::uint8_t kStartByte = 0x44;      // start | protocol 001

@@ -17,14 +17,7 @@ namespace {
 using kelvane::testing::FakeI2cDev;
 using kelvane::testing::I2cCall;
 
-using kelvane::testing::kAddress;
-using kelvane::testing::kCommand;
-using kelvane::testing::kControl;
-using kelvane::testing::kData0;
-using kelvane::testing::kData1;
-using kelvane::testing::kIsaData;
-using kelvane::testing::kIsaIndex;
-using kelvane::testing::kStatus;
+using namespace kelvane::testing::board_ports;
 
 constexpr std::uint8_t kIntr = 0x02, kDevErr = 0x04, kBusErr = 0x08, kFailed = 0x10;
 // What the data registers hold before each transfer, to see what it changes.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kelvane::testing {
+namespace kelvane::testing::board_ports {
 
 inline constexpr std::uint16_t kStatus = 0x5F00;
 inline constexpr std::uint16_t kControl = 0x5F02;
@@ -15,4 +15,4 @@ inline constexpr std::uint16_t kData1 = 0x5F06;
 inline constexpr std::uint16_t kIsaIndex = 0x295;
 inline constexpr std::uint16_t kIsaData = 0x296;
 
-}  // namespace kelvane::testing
+}  // namespace kelvane::testing::board_ports
