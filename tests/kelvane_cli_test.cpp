@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/read_to_end.h"
+
 namespace {
 
 struct Ran {
@@ -35,9 +37,7 @@ Ran RunProgram(const char* program, std::vector<std::string> arguments) {
     }
     close(caught[1]);
     Ran ran{-1, ""};
-    char buffer[256];
-    for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) ran.err.append(buffer, n);
-    close(caught[0]);
+    ran.err += kelvane::testing::ReadToEnd(caught[0]);
     int status = 0;
     waitpid(child, &status, 0);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -26,6 +26,7 @@
 #include "platform/ports/privileges.h"
 #include "support/fake_ports.h"
 #include "support/monitor_harness.h"
+#include "support/read_to_end.h"
 #include "support/scratch_directory.h"
 #include "support/shared_port_io.h"
 
@@ -161,9 +162,7 @@ std::string KeeperStderr(const std::function<void()>& body) {
     dup2(saved, STDERR_FILENO);
     close(saved);
     std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(caught[0]);
+    text += kelvane::testing::ReadToEnd(caught[0]);
     return text;
 }
 
@@ -278,9 +277,7 @@ std::string StatusOfAChild() {
     }
     close(caught[1]);
     std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(caught[0]);
+    text += kelvane::testing::ReadToEnd(caught[0]);
     waitpid(child, nullptr, 0);
     return text;
 }
@@ -324,9 +321,7 @@ TEST_F(Keeper, OnlyTheKeeperHoldsAnyRightAndItIsConfined) {
     }
     close(caught[1]);
     std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(caught[0]);
+    text += kelvane::testing::ReadToEnd(caught[0]);
     int status = 0;
     waitpid(window, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -17,6 +17,7 @@
 #include "platform/ports/bus_road.h"
 #include "platform/ports/port_lock.h"
 #include "support/fake_i2c_dev.h"
+#include "support/read_to_end.h"
 #include "support/scratch_directory.h"
 #include "support/shared_port_io.h"
 
@@ -80,9 +81,7 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
     }
     close(caught[1]);
     std::string line;
-    char buffer[256];
-    for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) line.append(buffer, n);
-    close(caught[0]);
+    line += kelvane::testing::ReadToEnd(caught[0]);
     int secondStatus = 0;
     ASSERT_EQ(waitpid(second, &secondStatus, 0), second);
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 1) << secondStatus;
