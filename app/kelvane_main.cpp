@@ -8,14 +8,14 @@
 #include "app/command_line.h"
 #include "app/monitor_app.h"
 #include "app/program_version.h"
+#include "hw/keeper/privileges.h"
+#include "hw/road/bus_option.h"
+#include "hw/road/bus_road.h"
+#include "io/absent_bus.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
-#include "platform/framework/display.h"
-#include "platform/ports/absent_bus.h"
-#include "platform/ports/bus_option.h"
-#include "platform/ports/bus_road.h"
-#include "platform/ports/privileges.h"
 #include "res/resources.h"
+#include "winfw/display.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr const char* kEpilogue =
     "bad command line.\n"
     "See kelvane(1).";
 
-kelvane::cli::Option BusOption(platform::BusChoice& into) {
+kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
     return {"bus", kelvane::cli::Takes::kValue, "auto|i2c-dev:N|ports",
             "how to reach the sensors: auto (the default)\n"
             "takes the kernel's adapter for the SMBus host\n"
@@ -42,7 +42,8 @@ kelvane::cli::Option BusOption(platform::BusChoice& into) {
             "whatever the adapter; ports takes the I/O\n"
             "ports, refused while a kernel driver owns them",
             [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
-                const std::optional<platform::BusChoice> parsed = platform::ParseBusOption(*value);
+                const std::optional<kelvane::hw::road::BusChoice> parsed =
+                    kelvane::hw::road::ParseBusOption(*value);
                 if (!parsed) return "expected auto, i2c-dev:N or ports";
                 into = *parsed;
                 return std::nullopt;
@@ -52,13 +53,14 @@ kelvane::cli::Option BusOption(platform::BusChoice& into) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::string refusal = platform::SetIdRefusal(platform::CurrentProcessIds(), argv[0]);
+    if (const std::string refusal =
+            kelvane::hw::keeper::SetIdRefusal(kelvane::hw::keeper::CurrentProcessIds(), argv[0]);
         !refusal.empty()) {
         std::cerr << refusal;
         return 1;
     }
 
-    platform::BusChoice bus;
+    kelvane::hw::road::BusChoice bus;
     const std::vector<kelvane::cli::Option> options = {BusOption(bus)};
     const kelvane::cli::Program program{
         .name = "kelvane",
@@ -71,22 +73,24 @@ int main(int argc, char** argv) {
             kelvane::cli::ParseCommandLine(program, argc, argv, std::cout, std::cerr)) {
         return *status;
     }
-    platform::framework::EndIfWithoutDisplay(argc, argv);
+    kelvane::winfw::EndIfWithoutDisplay(argc, argv);
 
     // Before any thread or window exists: choose the road (on the direct one
     // the port keeper is forked here, and it alone holds the ports), then
     // drop every right this process has.
-    static constexpr platform::ProgramPorts kPorts{
+    static constexpr kelvane::hw::road::ProgramPorts kPorts{
         .lm78Isa = {LM78_INDEX_PORT, 2},
         .smbusHost = {SMB_BASE, SMB_PORT_COUNT},
     };
-    platform::Road road = platform::ChooseRoad(bus, kPorts, argv[0], {}, std::cerr);
-    platform::DropAllPrivilegesOrExit(platform::SystemPrivileges(), "kelvane", std::cerr);
-    if (road.kind == platform::Road::Kind::kStop) return 1;
+    kelvane::hw::road::Road road =
+        kelvane::hw::road::ChooseRoad(bus, kPorts, argv[0], {}, std::cerr);
+    kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(), "kelvane",
+                                                 std::cerr);
+    if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 
-    platform::UsePortBackend(*road.backend);
-    platform::framework::SetResourceModule(KelvaneResources());
+    kelvane::io::UsePortBackend(*road.backend);
+    kelvane::winfw::SetResourceModule(KelvaneResources());
     const int status = AfxWinMain(argc, argv);
-    platform::UsePortBackend(platform::AbsentBus());
+    kelvane::io::UsePortBackend(kelvane::io::AbsentBus());
     return status;
 }

@@ -9,7 +9,7 @@ CMonitorApp::CMonitorApp() : CWinApp(nullptr) {}
 CMonitorApp::~CMonitorApp() = default;
 
 const CMonitorApp::MessageMap* CMonitorApp::GetMessageMap() const {
-    using namespace platform::framework;
+    using namespace kelvane::winfw;
     static constexpr MessageMapEntry entries[] = {
         MapCommand<&CWinApp::OnHelp>(0, ID_HELP),
     };

@@ -2,7 +2,7 @@
 // The application: runs the monitor window as its main window until the
 // user closes it, then lets the program end.
 
-#include "platform/framework/framework.h"
+#include "winfw/framework.h"
 
 class CMonitorApp : public CWinApp {
 public:

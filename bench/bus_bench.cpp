@@ -2,12 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "platform/board/simulated_board.h"
-#include "platform/ports/ports.h"
+#include "sim/board/simulated_board.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 // the processor; the iteration counter shows none was skipped.
 void BM_SmbSpinDelay(benchmark::State& state) {
     const std::uint64_t before = SmbSpinIterations();
-    for (auto _ : state) CMonitorDlg::SmbSpinDelay();
+    for (auto _ : state) SmbSpinDelay();
     state.counters["iterations_per_spin"] =
         double(SmbSpinIterations() - before) / double(state.iterations());
 }
@@ -26,8 +27,8 @@ struct QuietBoard {
         board.SetSleeps(false);
         board.SetLm75Temperature(45);
     }
-    platform::board::SimulatedBoard board;
-    platform::ScopedPorts ports{board};
+    kelvane::sim::board::SimulatedBoard board;
+    kelvane::io::ScopedPorts ports{board};
 };
 
 // A word-data LM75 read through the simulated board, sleeps left out: the

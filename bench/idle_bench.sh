@@ -13,7 +13,7 @@ seconds=${2:-60}
 # panel's bus view filling up (its rows grow for the first half minute).
 settle=40
 command -v Xvfb >/dev/null || { echo "needs Xvfb: run scripts/install-deps.sh"; exit 1; }
-for program in app/kelvane sim/kelvane-sim; do
+for program in app/kelvane app/kelvane-sim; do
   [ -x "$build/$program" ] || { echo "no $build/$program: build it first"; exit 1; }
 done
 
@@ -34,7 +34,7 @@ for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; don
 "$build/app/kelvane" >/dev/null 2>&1 &
 real=$!
 pids+=("$real")
-"$build/sim/kelvane-sim" >/dev/null 2>&1 &
+"$build/app/kelvane-sim" >/dev/null 2>&1 &
 sim=$!
 pids+=("$sim")
 sleep "$settle"

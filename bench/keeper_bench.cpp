@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "hw/direct/direct_ports.h"
+#include "hw/keeper/port_keeper.h"
+#include "hw/road/port_lock.h"
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "platform/ports/direct_ports.h"
-#include "platform/ports/port_keeper.h"
-#include "platform/ports/port_lock.h"
-#include "platform/ports/ports.h"
 
 namespace {
 
 // An idle host and two chips, in registers only: nothing allocated, no
 // system call, as the keeper's filter requires.
-class IdlePorts final : public platform::PortIo {
+class IdlePorts final : public kelvane::hw::direct::PortIo {
 public:
     int Grant(std::uint16_t, std::uint16_t) override { return 0; }
     std::uint8_t In(std::uint16_t port) override {
@@ -37,7 +38,7 @@ struct Access {
 };
 
 // Records what one poll asks of the ports.
-class Recorder final : public platform::PortBackend {
+class Recorder final : public kelvane::io::PortBackend {
 public:
     std::uint8_t ReadPortByte(std::uint16_t port) override {
         accesses.push_back({false, port, 0});
@@ -54,16 +55,15 @@ public:
 const std::vector<Access>& OnePoll() {
     static const std::vector<Access> poll = [] {
         Recorder recorder;
-        const platform::ScopedPorts ports(recorder);
-        CMonitorDlg::SmbRead(
-            {.readAddress = LM78_SMB_READ_ADDR, .command = 0x27, .control = SMB_CTL_BYTE_DATA});
+        const kelvane::io::ScopedPorts ports(recorder);
+        SmbRead({.readAddress = LM78_SMB_READ_ADDR, .command = 0x27, .control = SMB_CTL_BYTE_DATA});
         CMonitorDlg::ReadLM75(LM75_REG_TEMP, 0x98);
         return recorder.accesses;
     }();
     return poll;
 }
 
-void Replay(platform::PortBackend& ports) {
+void Replay(kelvane::io::PortBackend& ports) {
     for (const Access& a : OnePoll()) {
         if (a.write) {
             ports.WritePortByte(a.port, a.value);
@@ -73,11 +73,12 @@ void Replay(platform::PortBackend& ports) {
     }
 }
 
-const std::vector<platform::PortRange> kRanges{{LM78_INDEX_PORT, 2}, {SMB_BASE, SMB_PORT_COUNT}};
+const std::vector<kelvane::hw::direct::PortRange> kRanges{{LM78_INDEX_PORT, 2},
+                                                          {SMB_BASE, SMB_PORT_COUNT}};
 
 void BM_PollPorts_Direct(benchmark::State& state) {
     IdlePorts io;
-    platform::DirectPorts ports(io, kRanges);
+    kelvane::hw::direct::DirectPorts ports(io, kRanges);
     for (auto _ : state) Replay(ports);
     state.counters["accesses_per_poll"] = double(OnePoll().size());
 }
@@ -88,10 +89,10 @@ void BM_PollPorts_Keeper(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("kelvane-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    platform::KeeperStart keeper;
+    kelvane::hw::keeper::KeeperStart keeper;
     {
-        const platform::PortLock lock = platform::PortLock::Take(dir);
-        keeper = platform::StartPortKeeper(kRanges, lock, {.io = &io});
+        const kelvane::hw::road::PortLock lock = kelvane::hw::road::PortLock::Take(dir);
+        keeper = kelvane::hw::keeper::StartPortKeeper(kRanges, lock.fd(), {.io = &io});
     }
     if (!keeper.ports) {
         state.SkipWithError("the keeper did not start");

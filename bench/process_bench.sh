@@ -40,4 +40,4 @@ measure() {  # program path
   rm -f "$log" "$log.stripped" "$pidfile"
 }
 measure "$build/app/kelvane"
-measure "$build/sim/kelvane-sim"
+measure "$build/app/kelvane-sim"

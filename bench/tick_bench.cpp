@@ -2,12 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
-#include "platform/board/simulated_board.h"
-#include "platform/framework/hooks.h"
-#include "platform/ports/ports.h"
 #include "res/resources.h"
+#include "sim/board/simulated_board.h"
+#include "winfw/hooks.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ struct Monitor {
         board.SetLm75Temperature(45);
         dlg.Create();
     }
-    platform::board::SimulatedBoard board;
-    platform::ScopedPorts ports{board};
-    platform::framework::ScopedResourceModule resources{KelvaneResources()};
+    kelvane::sim::board::SimulatedBoard board;
+    kelvane::io::ScopedPorts ports{board};
+    kelvane::winfw::ScopedResourceModule resources{KelvaneResources()};
     CMonitorDlg dlg;
 };
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/ports/ports.h"
+#include "io/ports.h"
 
 namespace kelvane::fuzz {
 
-class InputBus final : public platform::PortBackend {
+class InputBus final : public io::PortBackend {
 public:
     InputBus(const std::uint8_t* data, std::size_t size) : data_(data), front_(0), back_(size) {}
 

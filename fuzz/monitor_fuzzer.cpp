@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/clock.h"
 #include "fuzz/fuzzed_user.h"
 #include "fuzz/input_bus.h"
-#include "platform/clock.h"
 #include "soak/monitor_session.h"
 #include "soak/offscreen_qt.h"
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QApplication* application = new QApplication(qtArgc, qtArgv);
     (void)application;
     kelvane::soak::SilenceOffscreenNotices();
-    platform::SetTimeCompression(kTimeCompression);
+    kelvane::base::SetTimeCompression(kTimeCompression);
     return 0;
 }
 

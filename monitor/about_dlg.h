@@ -1,8 +1,8 @@
 #pragma once
 // The About box, opened from the monitor window's system menu.
 
-#include "platform/framework/framework.h"
 #include "res/resource.h"
+#include "winfw/framework.h"
 
 class CAboutDlg : public CDialog {
 public:

@@ -1,10 +1,11 @@
 // Turning a sensor chip's register into a byte: the LM78 over the path the
 // interface boxes select at this very call, the LM75 always over the SMBus.
 
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "platform/ports/ports.h"
 
 int CMonitorDlg::ReadLM78(int reg) {
     const auto registerNumber = static_cast<std::uint8_t>(reg);

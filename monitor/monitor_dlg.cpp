@@ -25,7 +25,7 @@ void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_SYS_TEMP, m_strSysTemp);
     DDX_Text(pDX, IDC_CPU_TEMP, m_strCpuTemp);
     // The first exchange, made while the window initialises, finds the chips.
-    if (!g_state.g_bInitDone) DetectSensors();
+    if (!g_state.bInitDone) DetectSensors();
 }
 
 BOOL CMonitorDlg::OnInitDialog() {
@@ -45,7 +45,7 @@ BOOL CMonitorDlg::OnInitDialog() {
 }
 
 const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
-    using namespace platform::framework;
+    using namespace kelvane::winfw;
     static constexpr MessageMapEntry entries[] = {
         MapMessage<&CMonitorDlg::OnSysCommand>(WM_SYSCOMMAND),
         MapMessage<&CMonitorDlg::OnPaint>(WM_PAINT),

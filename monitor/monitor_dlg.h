@@ -2,10 +2,8 @@
 // The monitor window: reads the two sensors, shows them, and warns when
 // either is above its limit. All of the program's behaviour lives here.
 
-#include <cstdint>
-
-#include "platform/framework/framework.h"
 #include "res/resource.h"
+#include "winfw/framework.h"
 
 class CMonitorDlg : public CDialog {
 public:
@@ -13,25 +11,6 @@ public:
     ~CMonitorDlg() override;
 
     enum { IDD = IDD_MONITOR_DIALOG };
-
-    // SMBus host access (smbus.cpp); uses none of the window's state.
-    struct SmbRequest {
-        std::uint8_t readAddress;  // the chip's 8-bit address, read bit set
-        std::uint8_t command;      // the register inside the chip
-        std::uint8_t control;      // SMB_CTL_BYTE_DATA or SMB_CTL_WORD_DATA
-    };
-    // How a transfer ended: done, the host never went idle, or the status
-    // reported a failure (no acknowledge, collision, killed).
-    enum class SmbOutcome { Done, NeverIdle, Failed };
-    static int SmbProbe();
-    // True once the status reads 0x00; false after SMB_WAIT_POLLS passes or
-    // SMB_WAIT_LIMIT_MS, or at once when it reads 0xFF (no host drives it).
-    static bool SmbWaitIdle();
-    static void SmbSpinDelay();
-    // Starts the transfer set up in the host's registers and waits it out.
-    static SmbOutcome SmbTransfer(std::uint8_t control);
-    // One read transaction: data 0, or SMB_NO_ANSWER when it failed.
-    static int SmbRead(const SmbRequest& request);
 
     // Sensor chip readers (chip_readers.cpp): the raw register byte, 0-255.
     int ReadLM78(int reg);

@@ -1,27 +1,27 @@
 #pragma once
 // What the start-up detection, the poll and the window's handlers share:
-// one object for the whole process, one run's worth. The g_ prefix of its
-// fields marks process-wide state (g_b flags of 0 or 1, g_n numbers); a
-// new run starts from `g_state = {}`, so every field's start value is the
-// initialiser written here.
+// one object for the whole process, one run's worth, `g_state`. Its fields
+// keep their type hint (b flags of 0 or 1, n numbers); a new run starts
+// from `g_state = {}`, so every field's start value is the initialiser
+// written here.
 
 inline constexpr int LM75_DEFAULT_ADDR = 0x98;  // slave 0x4C, write
 
 struct MonitoringState {
-    int g_bInitDone = 0;                  // the start-up detection has run
-    int g_bLM78Found = 0;                 // the LM78 answered at start
-    int g_bLM75Found = 0;                 // the LM75 answered at start
-    int g_nSysTemp = 0;                   // last system reading (raw byte, 255 taken as 0)
-    int g_nCpuTemp = 0;                   // last CPU reading
-    int g_nLM75Addr = LM75_DEFAULT_ADDR;  // the LM75's 8-bit bus address, never changed
-    int g_bSysListOpen = 0;               // the system limit list is down (not closed up since)
-    int g_bCpuListOpen = 0;               // the same for the CPU list
-    int g_bSysBoxUp = 0;                  // the system warning box is on screen
-    int g_bCpuBoxUp = 0;                  // the CPU warning box is on screen
-    int g_nSysSnooze = 0;       // 1 at the system box's OK, +1 per beep since; 0: may open
-    int g_nCpuSnooze = 0;       // the same for the CPU box
-    int g_bSysAbsentShown = 0;  // the one refresh for a missing LM78 is done
-    int g_bCpuAbsentShown = 0;  // the one refresh for a missing LM75 is done
+    int bInitDone = 0;                  // the start-up detection has run
+    int bLM78Found = 0;                 // the LM78 answered at start
+    int bLM75Found = 0;                 // the LM75 answered at start
+    int nSysTemp = 0;                   // last system reading (raw byte, 255 taken as 0)
+    int nCpuTemp = 0;                   // last CPU reading
+    int nLM75Addr = LM75_DEFAULT_ADDR;  // the LM75's 8-bit bus address, never changed
+    int bSysListOpen = 0;               // the system limit list is down (not closed up since)
+    int bCpuListOpen = 0;               // the same for the CPU list
+    int bSysBoxUp = 0;                  // the system warning box is on screen
+    int bCpuBoxUp = 0;                  // the CPU warning box is on screen
+    int nSysSnooze = 0;                 // 1 at the system box's OK, +1 per beep since; 0: may open
+    int nCpuSnooze = 0;                 // the same for the CPU box
+    int bSysAbsentShown = 0;            // the one refresh for a missing LM78 is done
+    int bCpuAbsentShown = 0;            // the one refresh for a missing LM75 is done
 };
 
 extern MonitoringState g_state;

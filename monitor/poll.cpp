@@ -43,26 +43,26 @@ struct CMonitorDlg::Sensor {
 };
 
 CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
-    return {g_state.g_bLM78Found,
+    return {g_state.bLM78Found,
             [](CMonitorDlg& dlg) { return dlg.ReadLM78(LM78_REG_TEMP); },
-            g_state.g_nSysTemp,
+            g_state.nSysTemp,
             m_strSysTemp,
             m_strSysLimit,
-            g_state.g_bSysAbsentShown,
-            g_state.g_bSysBoxUp,
-            g_state.g_nSysSnooze,
+            g_state.bSysAbsentShown,
+            g_state.bSysBoxUp,
+            g_state.nSysSnooze,
             "The system is overheating!"};
 }
 
 CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
-    return {g_state.g_bLM75Found,
-            [](CMonitorDlg&) { return ReadLM75(LM75_REG_TEMP, g_state.g_nLM75Addr); },
-            g_state.g_nCpuTemp,
+    return {g_state.bLM75Found,
+            [](CMonitorDlg&) { return ReadLM75(LM75_REG_TEMP, g_state.nLM75Addr); },
+            g_state.nCpuTemp,
             m_strCpuTemp,
             m_strCpuLimit,
-            g_state.g_bCpuAbsentShown,
-            g_state.g_bCpuBoxUp,
-            g_state.g_nCpuSnooze,
+            g_state.bCpuAbsentShown,
+            g_state.bCpuBoxUp,
+            g_state.nCpuSnooze,
             "The CPU is overheating!"};
 }
 
@@ -96,7 +96,7 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
     const int celsius = Celsius(reading);
     sensor.displayText.Format("%7d", celsius);
     // An open list would lose its selection to a refresh.
-    if (!g_state.g_bSysListOpen && !g_state.g_bCpuListOpen) UpdateData(FALSE);
+    if (!g_state.bSysListOpen && !g_state.bCpuListOpen) UpdateData(FALSE);
 
     if (sensor.limitText.IsEmpty()) return;
     if (celsius <= LimitValue(sensor.limitText)) {

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/clock.h"
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "platform/clock.h"
-#include "platform/ports/ports.h"
 
 namespace {
 
@@ -19,19 +20,19 @@ bool WaitIdleSeeing(std::uint8_t& seen) {
     // Real time, even on a compressed clock: the bound only guards against
     // a hung host, and a compressed one would let a busy machine's pause
     // between two status reads cut a good transfer short.
-    const platform::SteadyTime deadline =
-        platform::SteadyNow() + std::chrono::milliseconds(SMB_WAIT_LIMIT_MS);
+    const kelvane::base::SteadyTime deadline =
+        kelvane::base::SteadyNow() + std::chrono::milliseconds(SMB_WAIT_LIMIT_MS);
     for (std::uint32_t pass = 0; pass < SMB_WAIT_POLLS; ++pass) {
         const std::uint8_t status = ReadPortByte(SMB_STATUS);
         if (status == 0x00) return true;
         // Nothing drives the bus: the host is gone, and no wait brings it back.
         if (status == SMB_ABSENT_STATUS) return false;
         seen |= status;
-        if (status & SMB_STATUS_BUSY) CMonitorDlg::SmbSpinDelay();
+        if (status & SMB_STATUS_BUSY) SmbSpinDelay();
         // Writing back what was read clears exactly the latched bits.
         WritePortByte(SMB_STATUS, status);
         // A pass once begun runs to its end; only then may time run out.
-        if (platform::SteadyNow() >= deadline) return false;
+        if (kelvane::base::SteadyNow() >= deadline) return false;
     }
     return false;
 }
@@ -40,26 +41,26 @@ bool WaitIdleSeeing(std::uint8_t& seen) {
 
 std::uint64_t SmbSpinIterations() { return g_spinIterations; }
 
-int CMonitorDlg::SmbProbe() {
+int SmbProbe() {
     const std::uint8_t status = ReadPortByte(SMB_STATUS);
     Sleep(SMB_PROBE_SLEEP_MS);
     return status == SMB_ABSENT_STATUS ? 0 : 1;
 }
 
-bool CMonitorDlg::SmbWaitIdle() {
+bool SmbWaitIdle() {
     std::uint8_t seen = 0;
     return WaitIdleSeeing(seen);
 }
 
-void CMonitorDlg::SmbSpinDelay() {
+void SmbSpinDelay() {
     // Tests compress the spin with the clock; at real time it is the full count.
     const std::uint32_t loops =
-        std::max<std::uint32_t>(SMB_SPIN_LOOPS / platform::TimeCompression(), 1);
+        std::max<std::uint32_t>(SMB_SPIN_LOOPS / kelvane::base::TimeCompression(), 1);
     // Each pass is a volatile read and write, which the compiler must keep.
     for (std::uint32_t i = 0; i < loops; ++i) g_spinIterations = g_spinIterations + 1;
 }
 
-CMonitorDlg::SmbOutcome CMonitorDlg::SmbTransfer(std::uint8_t control) {
+SmbOutcome SmbTransfer(std::uint8_t control) {
     WritePortByte(SMB_CONTROL, control);
     Sleep(SMB_START_SLEEP_MS);
     // Bits this wait sees belong to our transfer (the wait before the
@@ -69,7 +70,7 @@ CMonitorDlg::SmbOutcome CMonitorDlg::SmbTransfer(std::uint8_t control) {
     return (seen & SMB_STATUS_FAILURES) ? SmbOutcome::Failed : SmbOutcome::Done;
 }
 
-int CMonitorDlg::SmbRead(const SmbRequest& request) {
+int SmbRead(const SmbRequest& request) {
     WritePortByte(SMB_ADDRESS, request.readAddress);
     Sleep(SMB_ADDRESS_SLEEP_MS);
     SmbWaitIdle();

@@ -54,7 +54,3 @@ inline constexpr std::uint32_t SMB_START_SLEEP_MS = 100;
 
 // The byte every caller reads as "no answer".
 inline constexpr int SMB_NO_ANSWER = 0xFF;
-
-// Iterations SmbSpinDelay has run in this process; its loop counts each one
-// through a volatile object, so none can be optimised away.
-std::uint64_t SmbSpinIterations();

@@ -4,6 +4,7 @@
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 
 namespace {
@@ -13,38 +14,38 @@ constexpr int kDefaultCpuLimitEntry = 7;  // "65"
 }  // namespace
 
 void CMonitorDlg::DetectSensors() {
-    if (g_state.g_bInitDone) return;
+    if (g_state.bInitDone) return;
 
     if (SmbProbe() != 1) {
         // Without a host the LM78 is not tried over ISA either.
-        g_state.g_bLM75Found = 0;
-        g_state.g_bLM78Found = 0;
+        g_state.bLM75Found = 0;
+        g_state.bLM78Found = 0;
         m_strSysTemp = "N.A.";
         m_strCpuTemp = "N.A.";
     } else {
         m_btnIsa.SetCheck(BST_CHECKED);
-        g_state.g_nSysTemp = ReadLM78(LM78_REG_TEMP);
-        if (g_state.g_nSysTemp == SMB_NO_ANSWER) g_state.g_nSysTemp = 0;
-        if (g_state.g_nSysTemp == 0) {
-            g_state.g_bLM78Found = 0;
+        g_state.nSysTemp = ReadLM78(LM78_REG_TEMP);
+        if (g_state.nSysTemp == SMB_NO_ANSWER) g_state.nSysTemp = 0;
+        if (g_state.nSysTemp == 0) {
+            g_state.bLM78Found = 0;
             m_strSysTemp = "N.A.";
             m_btnIsa.SetCheck(BST_UNCHECKED);
             m_btnSmb78.SetCheck(BST_UNCHECKED);
         } else {
             // Found over ISA, read over the SMBus from here on.
-            g_state.g_bLM78Found = 1;
+            g_state.bLM78Found = 1;
             m_btnIsa.SetCheck(BST_UNCHECKED);
             m_btnSmb78.SetCheck(BST_CHECKED);
         }
 
-        g_state.g_nCpuTemp = ReadLM75(LM75_REG_TEMP, g_state.g_nLM75Addr);
-        if (g_state.g_nCpuTemp == SMB_NO_ANSWER) g_state.g_nCpuTemp = 0;
-        if (g_state.g_nCpuTemp == 0) {
-            g_state.g_bLM75Found = 0;
+        g_state.nCpuTemp = ReadLM75(LM75_REG_TEMP, g_state.nLM75Addr);
+        if (g_state.nCpuTemp == SMB_NO_ANSWER) g_state.nCpuTemp = 0;
+        if (g_state.nCpuTemp == 0) {
+            g_state.bLM75Found = 0;
             m_strCpuTemp = "N.A.";
             m_btnSmb75.SetCheck(BST_UNCHECKED);
         } else {
-            g_state.g_bLM75Found = 1;
+            g_state.bLM75Found = 1;
             m_btnSmb75.SetCheck(BST_CHECKED);
         }
     }
@@ -55,5 +56,5 @@ void CMonitorDlg::DetectSensors() {
     m_ctlActivity.SetSelection(0, 0);
     m_cboSysLimit.GetLBText(kDefaultSysLimitEntry, m_strSysLimit);
     m_cboCpuLimit.GetLBText(kDefaultCpuLimitEntry, m_strCpuLimit);
-    g_state.g_bInitDone = 1;
+    g_state.bInitDone = 1;
 }

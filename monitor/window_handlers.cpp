@@ -28,19 +28,19 @@ void CMonitorDlg::OnKillfocusSysLimit() {}
 // While a list is down the poll stops refreshing, so the list keeps its
 // state. Once it has closed, with a choice or without, that reason is gone:
 // the next tick refreshes again, so no reading stays stale on screen.
-void CMonitorDlg::OnDropdownCpuLimit() { g_state.g_bCpuListOpen = 1; }
-void CMonitorDlg::OnDropdownSysLimit() { g_state.g_bSysListOpen = 1; }
-void CMonitorDlg::OnCloseupCpuLimit() { g_state.g_bCpuListOpen = 0; }
-void CMonitorDlg::OnCloseupSysLimit() { g_state.g_bSysListOpen = 0; }
+void CMonitorDlg::OnDropdownCpuLimit() { g_state.bCpuListOpen = 1; }
+void CMonitorDlg::OnDropdownSysLimit() { g_state.bSysListOpen = 1; }
+void CMonitorDlg::OnCloseupCpuLimit() { g_state.bCpuListOpen = 0; }
+void CMonitorDlg::OnCloseupSysLimit() { g_state.bSysListOpen = 0; }
 
 void CMonitorDlg::OnSelendokCpuLimit() {
-    g_state.g_bCpuListOpen = 0;
+    g_state.bCpuListOpen = 0;
     const int index = m_cboCpuLimit.GetCurSel();
     if (index != CB_ERR) m_cboCpuLimit.GetLBText(index, m_strCpuLimit);
 }
 
 void CMonitorDlg::OnSelendokSysLimit() {
-    g_state.g_bSysListOpen = 0;
+    g_state.bSysListOpen = 0;
     const int index = m_cboSysLimit.GetCurSel();
     if (index != CB_ERR) m_cboSysLimit.GetLBText(index, m_strSysLimit);
 }

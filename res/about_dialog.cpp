@@ -5,7 +5,7 @@
 
 namespace {
 
-using platform::framework::DialogItem;
+using kelvane::winfw::DialogItem;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
@@ -19,7 +19,7 @@ constexpr DialogItem kItems[] = {
      0},
 };
 
-constexpr platform::framework::DialogTemplate kTemplate{
+constexpr kelvane::winfw::DialogTemplate kTemplate{
     .extended = false,
     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
     .exStyle = 0,
@@ -38,4 +38,4 @@ constexpr platform::framework::DialogTemplate kTemplate{
 
 }  // namespace
 
-const platform::framework::DialogResource kAboutDialog{IDD_ABOUTBOX, &kTemplate, {}};
+const kelvane::winfw::DialogResource kAboutDialog{IDD_ABOUTBOX, &kTemplate, {}};

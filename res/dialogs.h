@@ -1,7 +1,7 @@
 #pragma once
 // The dialog templates, each defined in a file of its own.
 
-#include "platform/framework/resources.h"
+#include "winfw/resources.h"
 
-extern const platform::framework::DialogResource kMonitorDialog;
-extern const platform::framework::DialogResource kAboutDialog;
+extern const kelvane::winfw::DialogResource kMonitorDialog;
+extern const kelvane::winfw::DialogResource kAboutDialog;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using platform::framework::DialogItem;
+using kelvane::winfw::DialogItem;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kLabel = kChild | WS_GROUP | SS_LEFT;
@@ -33,7 +33,7 @@ constexpr DialogItem kItems[] = {
     {WC_COMBOBOX, IDC_CPU_LIMIT, nullptr, 0, 107, 65, 23, 30, kLimitList, 0},
 };
 
-constexpr platform::framework::DialogTemplate kTemplate{
+constexpr kelvane::winfw::DialogTemplate kTemplate{
     .extended = true,
     .style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
              DS_SETFOREGROUND | DS_SETFONT | DS_3DLOOK | DS_SYSMODAL,
@@ -74,4 +74,4 @@ constexpr std::uint8_t kInitData[] = {
 
 }  // namespace
 
-const platform::framework::DialogResource kMonitorDialog{IDD_MONITOR_DIALOG, &kTemplate, kInitData};
+const kelvane::winfw::DialogResource kMonitorDialog{IDD_MONITOR_DIALOG, &kTemplate, kInitData};

@@ -7,8 +7,8 @@
 #include "res/resource.h"
 #include "res/version.h"
 
-const platform::framework::ResourceModule& KelvaneResources() {
-    using namespace platform::framework;
+const kelvane::winfw::ResourceModule& KelvaneResources() {
+    using namespace kelvane::winfw;
     static const DialogResource dialogs[] = {kAboutDialog, kMonitorDialog};
     static const StringResource strings[] = {
         {IDS_ABOUTBOX, "&About KELVANE..."},

@@ -1,6 +1,6 @@
 #pragma once
 // The program's resources: dialog templates, strings, icon and version.
 
-#include "platform/framework/resources.h"
+#include "winfw/resources.h"
 
-const platform::framework::ResourceModule& KelvaneResources();
+const kelvane::winfw::ResourceModule& KelvaneResources();

@@ -1,6 +1,6 @@
 #include "res/version.h"
 
-const platform::framework::VersionResource kVersion{
+const kelvane::winfw::VersionResource kVersion{
     .fileVersion = {1, 0, 0, 1},
     .productVersion = {1, 0, 0, 1},
     .fileVersionText = "1, 0, 0, 1",

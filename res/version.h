@@ -1,6 +1,6 @@
 #pragma once
 // The program's version block: numbers and descriptive texts.
 
-#include "platform/framework/resources.h"
+#include "winfw/resources.h"
 
-extern const platform::framework::VersionResource kVersion;
+extern const kelvane::winfw::VersionResource kVersion;

@@ -40,7 +40,7 @@ shoot() {  # window id, file: the window with its frame
   import -frame -window "$1" "$2"
 }
 
-"$build/sim/kelvane-sim" &
+"$build/app/kelvane-sim" &
 pids+=($!)
 monitor=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
 sleep 3.5  # the first poll brings the readings and limits into view
@@ -60,7 +60,7 @@ kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 
 # The LM78 answers on the SMBus only, where the monitor does not look for
 # it, and there is no LM75: both rows read N.A.
-"$build/sim/kelvane-sim" --lm78-on=smbus --no-lm75 &
+"$build/app/kelvane-sim" --lm78-on=smbus --no-lm75 &
 pids+=($!)
 missing=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
 sleep 3.5
@@ -68,7 +68,7 @@ shoot "$missing" "$out/not-available.png"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 
 # The LM75 starts above the CPU limit (65): the first poll beeps and warns.
-"$build/sim/kelvane-sim" --lm75=70.5 &
+"$build/app/kelvane-sim" --lm75=70.5 &
 pids+=($!)
 xdotool search --sync --onlyvisible --name "^kelvane-sim$" >/dev/null
 sleep 1

@@ -29,7 +29,7 @@ std::optional<int> OverSmbus(const BoardSettings& board, bool answers, double ce
 
 }  // namespace
 
-void BoardSettings::ApplyTo(platform::board::SimulatedBoard& board) const {
+void BoardSettings::ApplyTo(sim::board::SimulatedBoard& board) const {
     board.SetHostPresent(hostPresent);
     board.SetLm78IsaPresent(lm78OnIsa);
     board.SetLm78SmbusPresent(lm78OnSmbus);

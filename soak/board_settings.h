@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/board/simulated_board.h"
+#include "sim/board/simulated_board.h"
 
 namespace kelvane::soak {
 
@@ -17,9 +17,9 @@ struct BoardSettings {
     bool lm75Present = true;
     double lm78Celsius = 40;
     double lm75Celsius = 40;
-    platform::board::Faults faults;
+    sim::board::Faults faults;
 
-    void ApplyTo(platform::board::SimulatedBoard& board) const;
+    void ApplyTo(sim::board::SimulatedBoard& board) const;
 };
 
 // The reading each read must give now; none when it cannot be known

@@ -22,10 +22,9 @@ struct SensorState {
 
 SensorState StateOf(Sensor sensor) {
     const MonitoringState& s = g_state;
-    return sensor == Sensor::kSystem ? SensorState{s.g_bLM78Found, s.g_nSysTemp, s.g_bSysBoxUp,
-                                                   s.g_nSysSnooze, s.g_bSysListOpen}
-                                     : SensorState{s.g_bLM75Found, s.g_nCpuTemp, s.g_bCpuBoxUp,
-                                                   s.g_nCpuSnooze, s.g_bCpuListOpen};
+    return sensor == Sensor::kSystem
+               ? SensorState{s.bLM78Found, s.nSysTemp, s.bSysBoxUp, s.nSysSnooze, s.bSysListOpen}
+               : SensorState{s.bLM75Found, s.nCpuTemp, s.bCpuBoxUp, s.nCpuSnooze, s.bCpuListOpen};
 }
 
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
@@ -84,9 +83,8 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
                      Quoted(session.LimitText(sensor)).c_str(), Quoted(*known.limit[i]).c_str());
     }
     // A refresh puts the limit back into its field, over anything typed.
-    const bool refreshed = session.TicksDelivered() > 0 && !g_state.g_bSysListOpen &&
-                           !g_state.g_bCpuListOpen &&
-                           (g_state.g_bLM78Found || g_state.g_bLM75Found);
+    const bool refreshed = session.TicksDelivered() > 0 && !g_state.bSysListOpen &&
+                           !g_state.bCpuListOpen && (g_state.bLM78Found || g_state.bLM75Found);
     if (refreshed && session.LimitFieldText(sensor) != session.LimitText(sensor)) {
         findings.Add("the %s limit field shows %s after a refresh; the limit is %s", name,
                      Quoted(session.LimitFieldText(sensor)).c_str(),
@@ -142,10 +140,10 @@ std::string DisplayText(int reading) {
 
 std::optional<HeldTexts> TextsToHold(MonitorSession& session) {
     const MonitoringState& s = g_state;
-    if (!s.g_bSysListOpen && !s.g_bCpuListOpen) return std::nullopt;
+    if (!s.bSysListOpen && !s.bCpuListOpen) return std::nullopt;
     // A missing chip's one refresh comes at the first tick that reaches its
     // branch, which may be one nested in a box the first tick opened.
-    if ((!s.g_bLM78Found && !s.g_bSysAbsentShown) || (!s.g_bLM75Found && !s.g_bCpuAbsentShown)) {
+    if ((!s.bLM78Found && !s.bSysAbsentShown) || (!s.bLM75Found && !s.bCpuAbsentShown)) {
         return std::nullopt;
     }
     return HeldTexts{{session.ShownText(Sensor::kSystem), session.ShownText(Sensor::kCpu)}};

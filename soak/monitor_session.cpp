@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "monitor/monitoring_state.h"
-#include "platform/framework/hooks.h"
-#include "platform/framework/qt_bridge.h"
 #include "res/resources.h"
+#include "winfw/hooks.h"
+#include "winfw/qt_bridge.h"
 
 namespace kelvane::soak {
 
@@ -21,18 +21,18 @@ const char* WarningText(Sensor sensor) {
     return sensor == Sensor::kSystem ? "The system is overheating!" : "The CPU is overheating!";
 }
 
-MonitorSession::MonitorSession(platform::PortBackend& ports)
+MonitorSession::MonitorSession(io::PortBackend& ports)
     : ports_(ports), resources_(KelvaneResources()) {
     g_state = {};
-    platform::framework::SetBeepHandler([this](UINT) { ++beeps_; });
-    platform::framework::SetMessageBoxHandler(
-        [this](const platform::framework::MessageBoxRequest& box) { return ShowBox(box.text); });
+    winfw::SetBeepHandler([this](UINT) { ++beeps_; });
+    winfw::SetMessageBoxHandler(
+        [this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text); });
 }
 
 MonitorSession::~MonitorSession() {
     dlg_.reset();
-    platform::framework::SetBeepHandler(nullptr);
-    platform::framework::SetMessageBoxHandler(nullptr);
+    winfw::SetBeepHandler(nullptr);
+    winfw::SetMessageBoxHandler(nullptr);
 }
 
 bool MonitorSession::Open() {
@@ -47,9 +47,7 @@ void MonitorSession::Tick() {
     dlg_->SendMessage(WM_TIMER, IDT_POLL);
 }
 
-QWidget* MonitorSession::Widget(int id) {
-    return platform::framework::WidgetOf(dlg_->GetDlgItem(id)->m_hWnd);
-}
+QWidget* MonitorSession::Widget(int id) { return winfw::WidgetOf(dlg_->GetDlgItem(id)->m_hWnd); }
 
 QComboBox* MonitorSession::List(Sensor sensor) {
     return qobject_cast<QComboBox*>(

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
-#include "platform/framework/resources.h"
-#include "platform/ports/ports.h"
+#include "winfw/resources.h"
 
 class QComboBox;
 class QWidget;
@@ -29,7 +29,7 @@ const char* WarningText(Sensor sensor);
 class MonitorSession {
 public:
     // Program-start state on `ports`; the window is not made yet.
-    explicit MonitorSession(platform::PortBackend& ports);
+    explicit MonitorSession(io::PortBackend& ports);
     ~MonitorSession();
     MonitorSession(const MonitorSession&) = delete;
     MonitorSession& operator=(const MonitorSession&) = delete;
@@ -80,8 +80,8 @@ private:
     static void Settle();
     int ShowBox(const char* text);
 
-    platform::ScopedPorts ports_;
-    platform::framework::ScopedResourceModule resources_;
+    io::ScopedPorts ports_;
+    winfw::ScopedResourceModule resources_;
     std::unique_ptr<CMonitorDlg> dlg_;
     int ticks_ = 0;
     int boxesUp_[2] = {0, 0};

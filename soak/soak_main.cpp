@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "soak/offscreen_qt.h"
 #include "soak/soak_run.h"
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, argv);
     kelvane::soak::SilenceOffscreenNotices();
     kelvane::soak::StartQtWorkerPoolInFull();
-    const platform::ScopedTimeCompression clock(kTimeCompression);
+    const kelvane::base::ScopedTimeCompression clock(kTimeCompression);
 
     std::printf("soak: seed %llu, %ld ticks\n", static_cast<unsigned long long>(options.seed),
                 options.ticks);

@@ -121,7 +121,7 @@ void SoakRun::StartRun() {
         Fail("the monitor window could not be made");
         return;
     }
-    if (!model_.found[1]) model_.found[1] = g_state.g_bLM75Found != 0;
+    if (!model_.found[1]) model_.found[1] = g_state.bLM75Found != 0;
     RunKnowledge known = Knowledge();
     // The start-up read the LM78 over the ISA pair, whatever the pair says now.
     known.reading[0] = Lm78OverIsa(settings_);
@@ -172,7 +172,7 @@ void SoakRun::StartFault(Fault fault, int ticks) {
 
 void SoakRun::SetFault(Fault fault, bool on) {
     if (!on) faultTicksLeft_[fault] = 0;
-    platform::board::Faults& faults = settings_.faults;
+    sim::board::Faults& faults = settings_.faults;
     switch (fault) {
         case kStuckBusy:
             faults.hostStuckBusy = on;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/board/simulated_board.h"
+#include "sim/board/simulated_board.h"
 #include "soak/board_settings.h"
 #include "soak/monitor_invariants.h"
 #include "soak/monitor_session.h"
@@ -80,7 +80,7 @@ private:
     std::uint64_t seed_;
     long target_;
     SoakRandom random_;
-    platform::board::SimulatedBoard board_;
+    sim::board::SimulatedBoard board_;
     BoardSettings settings_;
     std::unique_ptr<MonitorSession> session_;
     SoakFigures figures_;

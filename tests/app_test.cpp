@@ -11,13 +11,13 @@
 #include <functional>
 
 #include "app/monitor_app.h"
+#include "base/clock.h"
 #include "monitor/monitoring_state.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/framework/hooks.h"
 #include "res/resources.h"
+#include "sim/board/simulated_board.h"
 #include "support/fake_ports.h"
 #include "support/qt_helpers.h"
+#include "winfw/hooks.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ class ProgramEnds : public ::testing::TestWithParam<Way> {};
 
 TEST_P(ProgramEnds, WhenTheMonitorWindowCloses) {
     g_state = {};
-    platform::board::SimulatedBoard board;
+    kelvane::sim::board::SimulatedBoard board;
     board.SetSleeps(false);
     ScopedPorts ports(board);
-    const platform::framework::ScopedResourceModule resources(KelvaneResources());
+    const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     CloseWhenShown(kCaption, GetParam().close);
 
     char name[] = "kelvane";
@@ -67,7 +67,7 @@ TEST(Program, TitleIsTheExecutableName) {
     FakePorts ports;  // no host: the window opens and is closed at once
     ScopedPorts scoped(ports);
     g_state = {};
-    const platform::framework::ScopedResourceModule resources(KelvaneResources());
+    const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     CloseWhenShown(kCaption, [](QWidget* w) { w->close(); });
     AfxWinMain(1, argv);
     StopWatching();
@@ -80,8 +80,8 @@ TEST(Program, EndsQuietlyWhenTheWindowCannotBeCreated) {
     FakePorts ports;
     ScopedPorts scoped(ports);
     g_state = {};
-    const platform::framework::ResourceModule nothing{};
-    const platform::framework::ScopedResourceModule resources(nothing);
+    const kelvane::winfw::ResourceModule nothing{};
+    const kelvane::winfw::ScopedResourceModule resources(nothing);
     char name[] = "kelvane";
     char* argv[] = {name, nullptr};
     AfxWinMain(1, argv);
@@ -108,29 +108,29 @@ protected:
         for (const int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
     }
     ~SignalEndsTheProgram() override {
-        platform::framework::SetBeepHandler(nullptr);
+        kelvane::winfw::SetBeepHandler(nullptr);
         for (const int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
     }
 };
 
 TEST_P(SignalEndsTheProgram, ThroughTheWindowsOwnClose) {
     g_state = {};
-    platform::board::SimulatedBoard board;
+    kelvane::sim::board::SimulatedBoard board;
     board.SetSleeps(false);
     board.SetLm75Temperature(GetParam().boxUp ? 70.5 : 40);       // the CPU limit is 65
     board.SetLm78Temperature(GetParam().systemHotToo ? 60 : 40);  // the system's is 55
     ScopedPorts ports(board);
-    const platform::framework::ScopedResourceModule resources(KelvaneResources());
-    const platform::ScopedTimeCompression clock(1000);  // the first poll 3 ms in
+    const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
+    const kelvane::base::ScopedTimeCompression clock(1000);  // the first poll 3 ms in
     int beeps = 0;
-    platform::framework::SetBeepHandler([&](UINT) { ++beeps; });
+    kelvane::winfw::SetBeepHandler([&](UINT) { ++beeps; });
 
     bool raised = false;
     QTimer user;
     user.setInterval(1);
     QObject::connect(&user, &QTimer::timeout, [&] {
         const bool ready = GetParam().boxUp ? VisibleMessageBox() != nullptr
-                                            : g_state.g_bInitDone && AfxGetMainWnd();
+                                            : g_state.bInitDone && AfxGetMainWnd();
         if (!ready || raised) return;
         raised = true;
         std::raise(GetParam().signo);
@@ -148,8 +148,8 @@ TEST_P(SignalEndsTheProgram, ThroughTheWindowsOwnClose) {
     EXPECT_TRUE(raised);
     EXPECT_EQ(beeps > 0, GetParam().boxUp);
     // Each box that came up was ended as acknowledged.
-    EXPECT_EQ(g_state.g_nCpuSnooze >= 1, GetParam().boxUp);
-    EXPECT_EQ(g_state.g_nSysSnooze >= 1, GetParam().systemHotToo);
+    EXPECT_EQ(g_state.nCpuSnooze >= 1, GetParam().boxUp);
+    EXPECT_EQ(g_state.nSysSnooze >= 1, GetParam().systemHotToo);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_EQ(VisibleMessageBox(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -177,7 +177,7 @@ TEST(Program, AnIgnoredHangupStaysIgnored) {
     g_state = {};
     FakePorts ports;
     ScopedPorts scoped(ports);
-    const platform::framework::ScopedResourceModule resources(KelvaneResources());
+    const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGTERM, SIG_DFL);
 

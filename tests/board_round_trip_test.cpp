@@ -3,18 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
+#include "sim/board/simulated_board.h"
 #include "support/monitor_harness.h"
 
 namespace {
 
-using platform::board::Faults;
-using platform::board::SimulatedBoard;
+using kelvane::sim::board::Faults;
+using kelvane::sim::board::SimulatedBoard;
 
 class BoardRoundTrip : public ::testing::Test {
 protected:
@@ -94,8 +95,8 @@ TEST_F(BoardRoundTrip, HostStuckBusyReadsAsNoAnswerAfterTheBoundedWaits) {
     Faults faults;
     faults.hostStuckBusy = true;
     board.SetFaults(faults);
-    const platform::ScopedTimeCompression clock(1024);
-    const platform::ScopedSteadyClock frozen([] { return platform::SteadyTime{}; });
+    const kelvane::base::ScopedTimeCompression clock(1024);
+    const kelvane::base::ScopedSteadyClock frozen([] { return kelvane::base::SteadyTime{}; });
     const std::uint64_t accesses = board.PortAccessCount();
     const std::uint64_t before = SmbSpinIterations();
 

@@ -1,7 +1,7 @@
 // The simulated board driven through its ports, the way the monitor (or a
 // real driver) would: the expected bytes come from the chips' data sheets.
 
-#include "platform/board/simulated_board.h"
+#include "sim/board/simulated_board.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +15,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/piix4/piix4_host.h"
+#include "hw/piix4/piix4_host.h"
 
 #include "support/board_ports.h"
 
 namespace {
 
-using platform::board::Faults;
-using platform::board::SimulatedBoard;
-using platform::piix4::kBusError;
-using platform::piix4::kDeviceError;
-using platform::piix4::kFailed;
-using platform::piix4::kHostBusy;
-using platform::piix4::kInterrupt;
-using platform::piix4::Piix4Host;
-using platform::piix4::Protocol;
-using platform::piix4::Transaction;
-using platform::piix4::TransferBus;
-using platform::piix4::TransferOutcome;
-using platform::piix4::TransferRequest;
-using platform::piix4::TransferResult;
+using kelvane::hw::piix4::kBusError;
+using kelvane::hw::piix4::kDeviceError;
+using kelvane::hw::piix4::kFailed;
+using kelvane::hw::piix4::kHostBusy;
+using kelvane::hw::piix4::kInterrupt;
+using kelvane::hw::piix4::Piix4Host;
+using kelvane::hw::piix4::Protocol;
+using kelvane::hw::piix4::Transaction;
+using kelvane::hw::piix4::TransferBus;
+using kelvane::hw::piix4::TransferOutcome;
+using kelvane::hw::piix4::TransferRequest;
+using kelvane::hw::piix4::TransferResult;
+using kelvane::sim::board::Faults;
+using kelvane::sim::board::SimulatedBoard;
 
 using namespace kelvane::testing::board_ports;
 

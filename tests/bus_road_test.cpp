@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ports/bus_option.h"
-#include "platform/ports/bus_road.h"
+#include "hw/road/bus_option.h"
+#include "hw/road/bus_road.h"
 #include "support/fake_i2c_dev.h"
 #include "support/scratch_directory.h"
 #include "support/shared_port_io.h"
@@ -22,14 +22,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::BusChoice;
-using platform::PortRange;
-using platform::Road;
+using kelvane::hw::direct::PortRange;
+using kelvane::hw::road::BusChoice;
+using kelvane::hw::road::Road;
 using Kind = Road::Kind;
 using namespace kelvane::testing;
 
 TEST(BusOption, ParsesTheThreeRoadsAndNothingElse) {
-    using R = BusChoice::Road;
+    using R = BusChoice::Mode;
     const struct {
         const char* value;
         std::optional<BusChoice> choice;
@@ -57,7 +57,7 @@ TEST(BusOption, ParsesTheThreeRoadsAndNothingElse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(platform::ParseBusOption(c.value), c.choice);
+        EXPECT_EQ(kelvane::hw::road::ParseBusOption(c.value), c.choice);
     }
 }
 
@@ -117,15 +117,16 @@ protected:
 
     Road Choose(const RoadCase& c) {
         Lay(c.machine);
-        const platform::RoadSystem system{.root = root_,
-                                          .lockDirectory = root_ / "run/lock",
-                                          .procLocks = "/proc/locks",
-                                          .i2c = &kernel_,
-                                          .keeper = {.io = &io_},
-                                          .machineHasPortIo = c.machine.x86};
-        const std::optional<BusChoice> choice = platform::ParseBusOption(c.bus);
+        const kelvane::hw::road::RoadSystem system{.root = root_,
+                                                   .lockDirectory = root_ / "run/lock",
+                                                   .procLocks = "/proc/locks",
+                                                   .i2c = &kernel_,
+                                                   .keeper = {.io = &io_},
+                                                   .machineHasPortIo = c.machine.x86};
+        const std::optional<BusChoice> choice = kelvane::hw::road::ParseBusOption(c.bus);
         EXPECT_TRUE(choice);
-        return platform::ChooseRoad(*choice, {kLm78, kHost}, "/usr/bin/kelvane", system, err_);
+        return kelvane::hw::road::ChooseRoad(*choice, {kLm78, kHost}, "/usr/bin/kelvane", system,
+                                             err_);
     }
 
     const fs::path& root_ = scratch_.path();

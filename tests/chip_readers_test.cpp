@@ -8,6 +8,7 @@
 
 #include "monitor/monitor_dlg.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 #include "support/fake_ports.h"
 #include "support/monitor_harness.h"
@@ -79,7 +80,7 @@ TEST_P(ReadSequence, TouchesThePortsInOrder) {
     EXPECT_EQ(ports.SleptMilliseconds(), c.sleptMs);
 }
 
-int SmbReadLm78(CMonitorDlg&) { return CMonitorDlg::SmbRead({0x5B, 0x27, SMB_CTL_BYTE_DATA}); }
+int SmbReadLm78(CMonitorDlg&) { return SmbRead({0x5B, 0x27, SMB_CTL_BYTE_DATA}); }
 int ReadLm78(CMonitorDlg& dlg) { return dlg.ReadLM78(LM78_REG_TEMP); }
 int ReadLm75(CMonitorDlg&) { return CMonitorDlg::ReadLM75(0, 0x98); }
 

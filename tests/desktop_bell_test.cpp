@@ -1,7 +1,7 @@
 // The bell: the sound theme's "bell" through a sound server that answers,
 // else the X bell; one of the two per beep, the connection made once.
 
-#include "platform/framework/desktop_bell.h"
+#include "winfw/desktop_bell.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/app.h"
-#include "platform/framework/hooks.h"
+#include "winfw/app.h"
+#include "winfw/hooks.h"
 
 namespace {
 
-using platform::framework::BellWay;
-using platform::framework::DesktopBell;
-using platform::framework::EventSounds;
+using kelvane::winfw::BellWay;
+using kelvane::winfw::DesktopBell;
+using kelvane::winfw::EventSounds;
 
 // A sound server as the bell sees it, and what it heard.
 struct SoundWorld {
@@ -153,19 +153,19 @@ TEST(DesktopBell, ConnectsAnewAtTheRingAfterTheServerWentAway) {
 
 TEST(MessageBeep, RingsTheDesktopBellUnlessABeepHandlerTakesIt) {
     SoundWorld world;
-    platform::framework::SetDesktopBell(BellIn(world));
+    kelvane::winfw::SetDesktopBell(BellIn(world));
     MessageBeep(0);
     EXPECT_EQ(world.played, std::vector<std::string>{"bell"});
 
     std::vector<UINT> handled;
-    platform::framework::SetBeepHandler([&](UINT type) { handled.push_back(type); });
+    kelvane::winfw::SetBeepHandler([&](UINT type) { handled.push_back(type); });
     MessageBeep(0x30);
-    platform::framework::SetBeepHandler(nullptr);
+    kelvane::winfw::SetBeepHandler(nullptr);
     EXPECT_EQ(handled, std::vector<UINT>{0x30});
     EXPECT_EQ(world.played.size(), 1u);
     EXPECT_EQ(world.xBells, 0);
 
-    platform::framework::SetDesktopBell(nullptr);
+    kelvane::winfw::SetDesktopBell(nullptr);
 }
 
 }  // namespace

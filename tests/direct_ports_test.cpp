@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/ports/direct_ports.h"
+#include "hw/direct/direct_ports.h"
 #include "support/fake_port_io.h"
 
 namespace {
@@ -24,9 +24,9 @@ void OpenWithoutRawIo() {
     capng_update(CAPNG_DROP, capng_type_t(CAPNG_EFFECTIVE | CAPNG_PERMITTED), CAP_SYS_RAWIO);
     if (capng_apply(CAPNG_SELECT_CAPS) != 0) std::exit(3);
 
-    static constexpr std::array<platform::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
-    const platform::DirectPortsOpening opening =
-        platform::OpenDirectPorts(ports, platform::SystemPortIo());
+    static constexpr std::array<kelvane::hw::direct::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
+    const kelvane::hw::direct::DirectPortsOpening opening =
+        kelvane::hw::direct::OpenDirectPorts(ports, kelvane::hw::direct::SystemPortIo());
     // EPERM where the kernel has port access but we lack the right; ENOSYS
     // on kernels (or sandboxes) built without it.
     const bool refused = opening.error == EPERM || opening.error == ENOSYS;
@@ -42,10 +42,11 @@ TEST(DirectPorts, TouchesOnlyTheGrantedRanges) {
     FakePortIo io;
     io.SetValue(0x5F00, 0x02);
     io.SetValue(0x296, 0x2A);
-    static constexpr std::array<platform::PortRange, 1> host{{{0x5F00, 6}}};
-    platform::DirectPortsOpening opening = platform::OpenDirectPorts(host, io);
+    static constexpr std::array<kelvane::hw::direct::PortRange, 1> host{{{0x5F00, 6}}};
+    kelvane::hw::direct::DirectPortsOpening opening =
+        kelvane::hw::direct::OpenDirectPorts(host, io);
     ASSERT_TRUE(opening.ports);
-    EXPECT_EQ(io.grants, (std::vector<platform::PortRange>{{0x5F00, 6}}));
+    EXPECT_EQ(io.grants, (std::vector<kelvane::hw::direct::PortRange>{{0x5F00, 6}}));
 
     EXPECT_EQ(opening.ports->ReadPortByte(0x5F00), 0x02);
     EXPECT_EQ(opening.ports->ReadPortByte(0x296), 0xFF);  // not granted: never read
@@ -59,8 +60,9 @@ TEST(DirectPorts, TouchesOnlyTheGrantedRanges) {
 TEST(DirectPorts, StopsAtTheFirstRefusedRange) {
     FakePortIo io;
     io.refuse = EPERM;
-    static constexpr std::array<platform::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
-    const platform::DirectPortsOpening opening = platform::OpenDirectPorts(ports, io);
+    static constexpr std::array<kelvane::hw::direct::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
+    const kelvane::hw::direct::DirectPortsOpening opening =
+        kelvane::hw::direct::OpenDirectPorts(ports, io);
     EXPECT_FALSE(opening.ports);
     EXPECT_EQ(opening.error, EPERM);
     EXPECT_EQ(io.grants.size(), 1u);

@@ -1,6 +1,6 @@
 // Whether a display can be had, and the one line a program says without.
 
-#include "platform/framework/display.h"
+#include "winfw/display.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using platform::framework::DisplayRequest;
+using kelvane::winfw::DisplayRequest;
 
 struct Case {
     const char* name;
@@ -27,8 +27,8 @@ class NoDisplay : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NoDisplay, IsToldWhatWasLookedForAndWhatToDo) {
     const Case& c = GetParam();
-    EXPECT_EQ(platform::framework::ClearlyWithoutDisplay(c.request), c.clearlyWithout);
-    EXPECT_EQ(platform::framework::NoDisplayLine("kelvane", c.request, false), c.line);
+    EXPECT_EQ(kelvane::winfw::ClearlyWithoutDisplay(c.request), c.clearlyWithout);
+    EXPECT_EQ(kelvane::winfw::NoDisplayLine("kelvane", c.request, false), c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,10 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(NoDisplay, NamesAPlatformQtHasNoPluginFor) {
-    EXPECT_EQ(
-        platform::framework::NoDisplayLine("kelvane-sim", {"wayland", std::nullopt, ":0"}, true),
-        "kelvane-sim: cannot open a display (Qt has no plugin for the platform \"wayland\"); "
-        "install it, or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)");
+    EXPECT_EQ(kelvane::winfw::NoDisplayLine("kelvane-sim", {"wayland", std::nullopt, ":0"}, true),
+              "kelvane-sim: cannot open a display (Qt has no plugin for the platform \"wayland\"); "
+              "install it, or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)");
 }
 
 // Sets or unsets variables for one test, and puts them back.
@@ -144,7 +143,7 @@ TEST(CurrentDisplayRequest, ReadsTheEnvironmentAndThePlatformArgument) {
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         const DisplayRequest request =
-            platform::framework::CurrentDisplayRequest(int(argv.size()), argv.data());
+            kelvane::winfw::CurrentDisplayRequest(int(argv.size()), argv.data());
         EXPECT_EQ(request.platform, row.expected.platform);
         EXPECT_EQ(request.display, row.expected.display);
         EXPECT_EQ(request.waylandDisplay, row.expected.waylandDisplay);

@@ -11,27 +11,27 @@
 #include <QTimer>
 
 #include "app/monitor_app.h"
+#include "base/clock.h"
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/framework/hooks.h"
-#include "platform/ports/ports.h"
 #include "res/resources.h"
+#include "sim/board/simulated_board.h"
 #include "support/qt_helpers.h"
+#include "winfw/hooks.h"
 
 namespace {
 
 TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
     g_state = {};
-    platform::board::SimulatedBoard board;
+    kelvane::sim::board::SimulatedBoard board;
     board.SetLm78Temperature(60);  // above the default system limit of 55
     board.SetLm75Present(false);
-    const platform::ScopedPorts ports(board);
-    const platform::framework::ScopedResourceModule resources(KelvaneResources());
-    const platform::ScopedTimeCompression clock(100);
+    const kelvane::io::ScopedPorts ports(board);
+    const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
+    const kelvane::base::ScopedTimeCompression clock(100);
     int beeps = 0;
-    platform::framework::SetBeepHandler([&](UINT) { ++beeps; });
+    kelvane::winfw::SetBeepHandler([&](UINT) { ++beeps; });
 
     CMonitorDlg dlg;
     theApp.m_pMainWnd = &dlg;
@@ -70,7 +70,7 @@ TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
 
     dlg.DoModal();
 
-    platform::framework::SetBeepHandler(nullptr);
+    kelvane::winfw::SetBeepHandler(nullptr);
     ASSERT_EQ(seen.opened, 2);
     EXPECT_EQ(seen.text, "The system is overheating!");
     EXPECT_EQ(seen.caption, QString(theApp.m_pszAppName ? theApp.m_pszAppName : ""));

@@ -17,20 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "monitor/monitor_dlg.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/framework/hooks.h"
+#include "sim/board/simulated_board.h"
 #include "support/monitor_harness.h"
 #include "support/program_clock.h"
+#include "winfw/hooks.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using kelvane::sim::board::SimulatedBoard;
 using kelvane::testing::ClockedPorts;
 using kelvane::testing::MonitorHarness;
 using kelvane::testing::ProgramClock;
-using platform::board::SimulatedBoard;
 using Nanoseconds = std::chrono::nanoseconds;
 
 constexpr const char* kSysHot = "The system is overheating!";
@@ -133,7 +133,7 @@ public:
         Nanoseconds startedAt{};
         int beeps = 0;
         std::size_t boxes = 0;
-        platform::framework::SetTickObserver([&](HWND window, UINT_PTR) {
+        kelvane::winfw::SetTickObserver([&](HWND window, UINT_PTR) {
             if (window != monitor) return;
             // Nothing runs between two polls, so the clock stood still
             // since the last one ended.
@@ -157,7 +157,7 @@ public:
         // between looks while the polls come every millisecond.
         QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
-        platform::framework::SetTickObserver(nullptr);
+        kelvane::winfw::SetTickObserver(nullptr);
         EXPECT_GT(started, polls) << "the polls stopped coming";
         return seen;
     }
@@ -177,7 +177,7 @@ class FaultMatrix : public ::testing::Test {
 protected:
     // A poll every 1.2 ms (the timer rounds it to 1 ms); bus durations come
     // out whole in real nanoseconds.
-    platform::ScopedTimeCompression clock_{2500};
+    kelvane::base::ScopedTimeCompression clock_{2500};
 };
 
 std::vector<std::string> BoxesFor(const std::optional<int>& sys, const std::optional<int>& cpu) {

@@ -28,17 +28,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/framework/framework.h"
-#include "platform/framework/hooks.h"
-#include "platform/framework/qt_bridge.h"
+#include "base/clock.h"
+#include "winfw/framework.h"
+#include "winfw/hooks.h"
+#include "winfw/qt_bridge.h"
 
 namespace {
 
-using platform::framework::DialogItem;
-using platform::framework::MapCommand;
-using platform::framework::MapMessage;
-using platform::framework::WidgetOf;
+using kelvane::winfw::DialogItem;
+using kelvane::winfw::MapCommand;
+using kelvane::winfw::MapMessage;
+using kelvane::winfw::WidgetOf;
 using ::testing::ElementsAre;
 
 enum : int {
@@ -68,7 +68,7 @@ constexpr DialogItem kItems[] = {
     {TRACKBAR_CLASS, IDC_LEVEL, "Slider1", 0, 50, 53, 90, 12, kChild | WS_TABSTOP | TBS_NOTICKS, 0},
 };
 
-constexpr platform::framework::DialogTemplate kTemplate{
+constexpr kelvane::winfw::DialogTemplate kTemplate{
     .extended = false,
     .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT,
     .exStyle = 0,
@@ -86,7 +86,7 @@ constexpr platform::framework::DialogTemplate kTemplate{
 };
 
 // The same controls in a big fixed-pitch font.
-constexpr platform::framework::DialogTemplate kWideTemplate = [] {
+constexpr kelvane::winfw::DialogTemplate kWideTemplate = [] {
     auto t = kTemplate;
     t.fontFace = "Fixedsys";
     t.pointSize = 12;
@@ -125,13 +125,13 @@ const std::vector<std::uint8_t>& IconFile() {
     return bytes;
 }
 
-const platform::framework::ResourceModule& TestModule() {
-    static const platform::framework::DialogResource dialogs[] = {
+const kelvane::winfw::ResourceModule& TestModule() {
+    static const kelvane::winfw::DialogResource dialogs[] = {
         {IDD_TEST, &kTemplate, kInitData},
         {IDD_WIDE_FONT, &kWideTemplate, {}},
     };
-    static const platform::framework::IconResource icons[] = {{IDI_TEST, IconFile()}};
-    static const platform::framework::ResourceModule module{dialogs, {}, icons, nullptr};
+    static const kelvane::winfw::IconResource icons[] = {{IDI_TEST, IconFile()}};
+    static const kelvane::winfw::ResourceModule module{dialogs, {}, icons, nullptr};
     return module;
 }
 
@@ -240,7 +240,7 @@ constexpr std::intptr_t kStuck = -99;
 
 class FrameworkTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::framework::SetMessageBoxHandler(nullptr); }
+    void TearDown() override { kelvane::winfw::SetMessageBoxHandler(nullptr); }
 
     // Runs `dlg` modally with `during` done inside its loop; a loop that
     // never ends gives kStuck rather than a hung suite.
@@ -257,18 +257,18 @@ protected:
 
     // Records the message boxes instead of showing them.
     void RecordBoxes() {
-        platform::framework::SetMessageBoxHandler([this](const auto& box) {
+        kelvane::winfw::SetMessageBoxHandler([this](const auto& box) {
             boxTexts.emplace_back(box.text);
             boxes.push_back(box);
             return IDOK;
         });
     }
 
-    platform::framework::ScopedResourceModule resources{TestModule()};
-    platform::ScopedTimeCompression clock{1000};  // program seconds become milliseconds
+    kelvane::winfw::ScopedResourceModule resources{TestModule()};
+    kelvane::base::ScopedTimeCompression clock{1000};  // program seconds become milliseconds
     TestApp app{"KELVANE Test"};
     std::vector<std::string> boxTexts;
-    std::vector<platform::framework::MessageBoxRequest> boxes;
+    std::vector<kelvane::winfw::MessageBoxRequest> boxes;
 };
 
 QPoint CheckBoxIndicator(QCheckBox* box) {

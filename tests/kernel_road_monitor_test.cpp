@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "hw/kernel/kernel_smbus_ports.h"
 #include "monitor/monitoring_state.h"
-#include "platform/board/device_bus.h"
-#include "platform/board/lm75.h"
-#include "platform/board/lm78.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/ports/kernel_smbus_ports.h"
+#include "sim/board/device_bus.h"
+#include "sim/board/lm75.h"
+#include "sim/board/lm78.h"
+#include "sim/board/simulated_board.h"
 #include "support/fake_i2c_dev.h"
 #include "support/monitor_harness.h"
 
@@ -40,15 +40,15 @@ struct Seen {
 
 constexpr int kTicks = 3;
 
-std::vector<Seen> RunMonitor(platform::PortBackend& ports) {
+std::vector<Seen> RunMonitor(kelvane::io::PortBackend& ports) {
     MonitorHarness harness(ports);
     std::vector<Seen> seen;
     auto look = [&] {
-        seen.push_back({g_state.g_bLM78Found, g_state.g_bLM75Found, harness.Check(IDC_LM78_ISA),
+        seen.push_back({g_state.bLM78Found, g_state.bLM75Found, harness.Check(IDC_LM78_ISA),
                         harness.Check(IDC_LM78_SMB), harness.Check(IDC_LM75_SMB),
                         harness.ControlText(IDC_SYS_TEMP).str(),
-                        harness.ControlText(IDC_CPU_TEMP).str(), g_state.g_nSysTemp,
-                        g_state.g_nCpuTemp, harness.boxes, harness.beeps});
+                        harness.ControlText(IDC_CPU_TEMP).str(), g_state.nSysTemp, g_state.nCpuTemp,
+                        harness.boxes, harness.beeps});
     };
     harness.Open();
     look();
@@ -69,13 +69,13 @@ struct Chips {
 class KernelRoadMonitor : public ::testing::TestWithParam<Chips> {
 protected:
     // The bus sleeps are the kernel road's own; run them a thousandfold fast.
-    platform::ScopedTimeCompression clock{1000};
+    kelvane::base::ScopedTimeCompression clock{1000};
 };
 
 TEST_P(KernelRoadMonitor, ShowsWhatTheSimulatedBoardShows) {
     const Chips& c = GetParam();
 
-    platform::board::SimulatedBoard board;
+    kelvane::sim::board::SimulatedBoard board;
     board.SetSleeps(false);
     board.SetLm78Temperature(c.celsius);
     board.SetLm75Temperature(c.celsius);
@@ -83,15 +83,15 @@ TEST_P(KernelRoadMonitor, ShowsWhatTheSimulatedBoardShows) {
     const std::vector<Seen> onBoard = RunMonitor(board);
 
     // The same chip models, this time on the far side of the kernel.
-    platform::board::Lm78 lm78;
-    platform::board::Lm75 lm75;
+    kelvane::sim::board::Lm78 lm78;
+    kelvane::sim::board::Lm75 lm75;
     lm78.SetTemperature(c.celsius);
     lm75.SetTemperature(c.celsius);
     lm75.SetPresent(c.lm75Answers);
-    platform::board::DeviceBus wire({&lm78, &lm75});
+    kelvane::sim::board::DeviceBus wire({&lm78, &lm75});
     FakeI2cDev kernel;
     kernel.SetWire(&wire);
-    platform::KernelSmbusPorts kernelPorts(kernel, FakeI2cDev::kFd);
+    kelvane::hw::kernel::KernelSmbusPorts kernelPorts(kernel, FakeI2cDev::kFd);
     const std::vector<Seen> onKernel = RunMonitor(kernelPorts);
 
     EXPECT_EQ(onKernel, onBoard);
@@ -115,15 +115,15 @@ INSTANTIATE_TEST_SUITE_P(Temperatures, KernelRoadMonitor,
 
 // The rows themselves, so that a change on both roads at once shows.
 TEST(KernelRoadMonitorRows, ReadsTheChipsAsTheyStand) {
-    const platform::ScopedTimeCompression clock(1000);
-    platform::board::Lm78 lm78;
-    platform::board::Lm75 lm75;
+    const kelvane::base::ScopedTimeCompression clock(1000);
+    kelvane::sim::board::Lm78 lm78;
+    kelvane::sim::board::Lm75 lm75;
     lm78.SetTemperature(-3);
     lm75.SetTemperature(70.5);
-    platform::board::DeviceBus wire({&lm78, &lm75});
+    kelvane::sim::board::DeviceBus wire({&lm78, &lm75});
     FakeI2cDev kernel;
     kernel.SetWire(&wire);
-    platform::KernelSmbusPorts ports(kernel, FakeI2cDev::kFd);
+    kelvane::hw::kernel::KernelSmbusPorts ports(kernel, FakeI2cDev::kFd);
     const std::vector<Seen> seen = RunMonitor(ports);
 
     // The texts show from the first tick on.

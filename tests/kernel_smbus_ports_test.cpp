@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ports/kernel_smbus_ports.h"
+#include "hw/kernel/kernel_smbus_ports.h"
 #include "support/board_ports.h"
 #include "support/fake_i2c_dev.h"
 
@@ -37,7 +37,7 @@ protected:
     }
 
     FakeI2cDev kernel;
-    platform::KernelSmbusPorts ports{kernel, FakeI2cDev::kFd};
+    kelvane::hw::kernel::KernelSmbusPorts ports{kernel, FakeI2cDev::kFd};
 };
 
 struct TransferCase {

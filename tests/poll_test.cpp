@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "monitor/monitoring_state.h"
-#include "platform/board/simulated_board.h"
+#include "sim/board/simulated_board.h"
 #include "support/monitor_harness.h"
 
 namespace {
 
+using kelvane::sim::board::SimulatedBoard;
 using kelvane::testing::MonitorHarness;
-using platform::board::SimulatedBoard;
 
 constexpr const char* kSysHot = "The system is overheating!";
 constexpr const char* kCpuHot = "The CPU is overheating!";
@@ -84,8 +84,8 @@ TEST_P(AlarmStateMachine, FollowsTheTicks) {
 
         EXPECT_EQ(harness.beeps - beeps, s.beeps ? 1 : 0);
         EXPECT_EQ(harness.boxes.size() - boxes, s.opensBox ? 1u : 0u);
-        EXPECT_EQ(g_state.g_nSysSnooze, s.snoozeAfter);
-        EXPECT_EQ(g_state.g_bSysBoxUp, 0);
+        EXPECT_EQ(g_state.nSysSnooze, s.snoozeAfter);
+        EXPECT_EQ(g_state.bSysBoxUp, 0);
     }
 }
 
@@ -111,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PollTest, EmptyLimitTextChangesNothing) {
     CMonitorDlg& dlg = OpenSystemOnly(90);
     dlg.m_strSysLimit.Empty();
-    g_state.g_nSysSnooze = 7;
+    g_state.nSysSnooze = 7;
     harness.Tick();
     EXPECT_EQ(harness.beeps, 0);
     EXPECT_TRUE(harness.boxes.empty());
-    EXPECT_EQ(g_state.g_nSysSnooze, 7);
+    EXPECT_EQ(g_state.nSysSnooze, 7);
     EXPECT_EQ(dlg.m_strSysTemp, "     90");
 }
 
@@ -127,8 +127,8 @@ TEST_F(PollTest, TicksInsideAnOpenBoxBeepAndRefreshButOpenNoSecondBox) {
             board.SetLm78Temperature(t);
             harness.Tick();
             shownWhileUp.push_back(harness.ControlText(IDC_SYS_TEMP).str());
-            EXPECT_EQ(g_state.g_bSysBoxUp, 1);
-            EXPECT_EQ(g_state.g_nSysSnooze, 0);
+            EXPECT_EQ(g_state.bSysBoxUp, 1);
+            EXPECT_EQ(g_state.nSysSnooze, 0);
         }
         return IDOK;
     };
@@ -138,8 +138,8 @@ TEST_F(PollTest, TicksInsideAnOpenBoxBeepAndRefreshButOpenNoSecondBox) {
     EXPECT_EQ(harness.boxes, std::vector<std::string>{kSysHot});
     EXPECT_EQ(harness.beeps, 4);
     EXPECT_EQ(shownWhileUp, (std::vector<std::string>{"     61", "     62", "     63"}));
-    EXPECT_EQ(g_state.g_bSysBoxUp, 0);
-    EXPECT_EQ(g_state.g_nSysSnooze, 1);  // the count starts at the acknowledgement
+    EXPECT_EQ(g_state.bSysBoxUp, 0);
+    EXPECT_EQ(g_state.nSysSnooze, 1);  // the count starts at the acknowledgement
 }
 
 TEST_F(PollTest, BothHotOpensTheSystemBoxThenTheCpuBoxInsideIt) {
@@ -149,7 +149,7 @@ TEST_F(PollTest, BothHotOpensTheSystemBoxThenTheCpuBoxInsideIt) {
     harness.onBox = [&](const char* text) {
         opened.emplace_back(text, ++depth);
         if (opened.size() == 1) {
-            EXPECT_EQ(g_state.g_bCpuBoxUp, 0) << "the CPU box opened on the same tick";
+            EXPECT_EQ(g_state.bCpuBoxUp, 0) << "the CPU box opened on the same tick";
             harness.Tick();  // the next tick arrives while the system box is up
         }
         --depth;
@@ -161,10 +161,10 @@ TEST_F(PollTest, BothHotOpensTheSystemBoxThenTheCpuBoxInsideIt) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], std::make_pair(std::string(kSysHot), 1));
     EXPECT_EQ(opened[1], std::make_pair(std::string(kCpuHot), 2));
-    EXPECT_EQ(g_state.g_nSysSnooze, 1);
+    EXPECT_EQ(g_state.nSysSnooze, 1);
     // The CPU box was acknowledged inside the nested tick; the outer tick's
     // CPU branch then counted once more.
-    EXPECT_EQ(g_state.g_nCpuSnooze, 2);
+    EXPECT_EQ(g_state.nCpuSnooze, 2);
 }
 
 TEST_F(PollTest, BoxThatDoesNotReturnOkStaysUpForTheRun) {
@@ -173,18 +173,18 @@ TEST_F(PollTest, BoxThatDoesNotReturnOkStaysUpForTheRun) {
     for (int i = 0; i < 25; ++i) harness.Tick();
     EXPECT_EQ(harness.boxes.size(), 1u);
     EXPECT_EQ(harness.beeps, 25);
-    EXPECT_EQ(g_state.g_bSysBoxUp, 1);
+    EXPECT_EQ(g_state.bSysBoxUp, 1);
 }
 
 TEST_F(PollTest, NoAnswerFromAFoundChipShowsZeroAndNeverAlarms) {
     OpenSystemOnly(60);
     board.SetLm78SmbusPresent(false);  // reads as 0xFF from now on
-    g_state.g_nSysSnooze = 5;
+    g_state.nSysSnooze = 5;
     harness.Tick();
     EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "      0");
-    EXPECT_EQ(g_state.g_nSysTemp, 0);
+    EXPECT_EQ(g_state.nSysTemp, 0);
     EXPECT_EQ(harness.beeps, 0);
-    EXPECT_EQ(g_state.g_nSysSnooze, 0);
+    EXPECT_EQ(g_state.nSysSnooze, 0);
 }
 
 TEST_F(PollTest, BelowZeroShowsSignedAndNeverAlarms) {
@@ -194,7 +194,7 @@ TEST_F(PollTest, BelowZeroShowsSignedAndNeverAlarms) {
     harness.Tick();
     EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "     -3");
     EXPECT_EQ(harness.ControlText(IDC_CPU_TEMP), "    -40");
-    EXPECT_EQ(g_state.g_nSysTemp, 253);  // the stored reading stays the raw byte
+    EXPECT_EQ(g_state.nSysTemp, 253);  // the stored reading stays the raw byte
     EXPECT_EQ(harness.beeps, 0);
     EXPECT_TRUE(harness.boxes.empty());
     EXPECT_EQ(dlg.m_strSysTemp, "     -3");
@@ -203,14 +203,14 @@ TEST_F(PollTest, BelowZeroShowsSignedAndNeverAlarms) {
 TEST_F(PollTest, MissingChipRefreshesOnceWhateverTheListsSay) {
     board.SetHostPresent(false);
     CMonitorDlg& dlg = harness.Open();
-    g_state.g_bSysListOpen = 1;
+    g_state.bSysListOpen = 1;
     harness.Tick();
     EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "N.A.");
-    EXPECT_EQ(g_state.g_bSysAbsentShown, 1);
-    EXPECT_EQ(g_state.g_bCpuAbsentShown, 1);
+    EXPECT_EQ(g_state.bSysAbsentShown, 1);
+    EXPECT_EQ(g_state.bCpuAbsentShown, 1);
 
     // Nothing refreshes the window again: a changed member stays unshown.
-    g_state.g_bSysListOpen = 0;
+    g_state.bSysListOpen = 0;
     dlg.m_strSysTemp = "changed";
     for (int i = 0; i < 3; ++i) harness.Tick();
     EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "N.A.");
@@ -231,7 +231,7 @@ TEST_F(PollTest, OpenListFreezesTheDisplayWhileTheAlarmGoesOn) {
     harness.Tick();
     ASSERT_EQ(harness.ControlText(IDC_CPU_TEMP), "     40");
 
-    g_state.g_bCpuListOpen = 1;  // dropped down, still open
+    g_state.bCpuListOpen = 1;  // dropped down, still open
     board.SetLm75Temperature(80);
     harness.Tick();
     harness.Tick();
@@ -240,7 +240,7 @@ TEST_F(PollTest, OpenListFreezesTheDisplayWhileTheAlarmGoesOn) {
     EXPECT_EQ(harness.beeps, 2);
     EXPECT_EQ(harness.boxes, std::vector<std::string>{kCpuHot});
 
-    g_state.g_bCpuListOpen = 0;
+    g_state.bCpuListOpen = 0;
     harness.Tick();
     EXPECT_EQ(harness.ControlText(IDC_CPU_TEMP), "     80");
 }

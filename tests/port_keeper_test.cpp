@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "hw/keeper/keeper_policy.h"
+#include "hw/keeper/port_keeper.h"
+#include "hw/keeper/privileges.h"
+#include "hw/road/port_lock.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
-#include "platform/ports/keeper_policy.h"
-#include "platform/ports/port_keeper.h"
-#include "platform/ports/port_lock.h"
-#include "platform/ports/privileges.h"
 #include "support/fake_ports.h"
 #include "support/monitor_harness.h"
 #include "support/read_to_end.h"
@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
-using platform::KeeperStart;
-using platform::PortRange;
+using kelvane::hw::direct::PortRange;
+using kelvane::hw::keeper::KeeperStart;
 
 const std::vector<PortRange> kRanges{{0x295, 2}, {0x5F00, 6}};
 
@@ -75,7 +75,7 @@ TEST(KeeperPolicy, CarriesOutOnlyTheMonitorsReadTransactions) {
         {"port 0x80", true, 0x80, 0x01, false},
         {"port 0xCF9", true, 0xCF9, 0x06, false},
     };
-    platform::KeeperPolicy policy;
+    kelvane::hw::keeper::KeeperPolicy policy;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         EXPECT_EQ(
@@ -86,11 +86,12 @@ TEST(KeeperPolicy, CarriesOutOnlyTheMonitorsReadTransactions) {
 
 class Keeper : public ::testing::Test {
 protected:
-    KeeperStart Start(platform::PrivilegeCalls* privileges = &platform::SystemPrivileges()) {
-        const platform::PortLock lock = platform::PortLock::Take(dir_);
-        EXPECT_EQ(lock.status(), platform::PortLock::Status::kTaken);
-        return platform::StartPortKeeper(
-            kRanges, lock,
+    KeeperStart Start(kelvane::hw::keeper::PrivilegeCalls* privileges =
+                          &kelvane::hw::keeper::SystemPrivileges()) {
+        const kelvane::hw::road::PortLock lock = kelvane::hw::road::PortLock::Take(dir_);
+        EXPECT_EQ(lock.status(), kelvane::hw::road::PortLock::Status::kTaken);
+        return kelvane::hw::keeper::StartPortKeeper(
+            kRanges, lock.fd(),
             {.io = &io_, .privileges = privileges, .sleep = [this](std::uint32_t ms) {
                  io_.RecordSleep(ms);
              }});
@@ -111,7 +112,7 @@ struct Board {
 class KeeperTraffic : public Keeper, public ::testing::WithParamInterface<Board> {};
 
 // Start-up and three ticks: every read, write and sleep, in order.
-std::vector<PortEvent> MonitorRun(platform::PortBackend& ports,
+std::vector<PortEvent> MonitorRun(kelvane::io::PortBackend& ports,
                                   const std::function<std::vector<PortEvent>()>& events) {
     MonitorHarness harness(ports);
     harness.Open();
@@ -173,7 +174,7 @@ TEST_F(Keeper, RefusesAnythingElseReadingFFWritingNothingAndSaysSoOnce) {
     const std::string line = KeeperStderr([&] {
         KeeperStart keeper = Start();
         ASSERT_EQ(keeper.status, KeeperStart::Status::kReady);
-        platform::PortBackend& ports = *keeper.ports;
+        kelvane::io::PortBackend& ports = *keeper.ports;
         ports.WritePortByte(SMB_ADDRESS, 0x98);               // a write address
         ports.WritePortByte(SMB_CONTROL, SMB_CTL_WORD_DATA);  // no address of ours yet
         ports.WritePortByte(LM78_DATA_PORT, 0x80);
@@ -199,7 +200,7 @@ TEST_F(Keeper, ReportsWhereItStopped) {
     EXPECT_FALSE(refused.ports);
 
     io_.Refuse(0);
-    class KeepsItsRights final : public platform::PrivilegeCalls {
+    class KeepsItsRights final : public kelvane::hw::keeper::PrivilegeCalls {
         bool MayDropBoundingSet() override { return false; }
         int DropBoundingSet() override { return 0; }
         int DropCapabilitySets() override { return -4; }
@@ -291,7 +292,8 @@ TEST_F(Keeper, OnlyTheKeeperHoldsAnyRightAndItIsConfined) {
     if (window == 0) {
         dup2(caught[1], STDERR_FILENO);
         KeeperStart keeper = Start();
-        platform::DropAllPrivilegesOrExit(platform::SystemPrivileges(), "kelvane", std::cerr);
+        kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(),
+                                                     "kelvane", std::cerr);
         std::ostringstream wrong;
         auto expect = [&](const std::string& who, const std::string& status,
                           std::initializer_list<std::pair<const char*, const char*>> fields) {

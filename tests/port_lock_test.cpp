@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/ports/bus_road.h"
-#include "platform/ports/port_lock.h"
+#include "hw/road/bus_road.h"
+#include "hw/road/port_lock.h"
 #include "support/fake_i2c_dev.h"
 #include "support/read_to_end.h"
 #include "support/scratch_directory.h"
@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::PortLock;
+using kelvane::hw::road::PortLock;
 using Status = PortLock::Status;
 
 class PortLockTest : public ::testing::Test {
@@ -35,15 +35,16 @@ protected:
     // kelvane's start, up to the window: the road, then status 1 if stopped.
     void StartLikeKelvane(kelvane::testing::SharedPortIo& io, std::ostream& err) {
         kelvane::testing::FakeI2cDev kernel;
-        const platform::RoadSystem system{
+        const kelvane::hw::road::RoadSystem system{
             .root = dir_, .lockDirectory = dir_, .i2c = &kernel, .keeper = {.io = &io}};
-        road_ = platform::ChooseRoad({}, {{0x295, 2}, {0x5F00, 6}}, "kelvane", system, err);
-        if (road_.kind == platform::Road::Kind::kStop) std::exit(1);
+        road_ =
+            kelvane::hw::road::ChooseRoad({}, {{0x295, 2}, {0x5F00, 6}}, "kelvane", system, err);
+        if (road_.kind == kelvane::hw::road::Road::Kind::kStop) std::exit(1);
     }
 
     kelvane::testing::ScratchDirectory scratch_;
     const fs::path& dir_ = scratch_.path();
-    platform::Road road_;
+    kelvane::hw::road::Road road_;
 };
 
 TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
@@ -60,7 +61,7 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
         char byte = 'r';
         if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(3);
         // Still on its road, still reading its ports.
-        const bool kept = road_.kind == platform::Road::Kind::kDirect &&
+        const bool kept = road_.kind == kelvane::hw::road::Road::Kind::kDirect &&
                           road_.backend->ReadPortByte(0x5F00) == 0x00;
         road_ = {};  // waits for its keeper, which holds the lock, to end
         _exit(kept ? 0 : 4);
@@ -97,7 +98,7 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
     kelvane::testing::SharedPortIo io;
     std::ostringstream err;
     StartLikeKelvane(io, err);
-    EXPECT_EQ(road_.kind, platform::Road::Kind::kDirect) << err.str();
+    EXPECT_EQ(road_.kind, kelvane::hw::road::Road::Kind::kDirect) << err.str();
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
@@ -118,7 +119,7 @@ TEST_F(PortLockTest, AnyUserMayOpenTheFileWhateverTheUmask) {
 TEST_F(PortLockTest, ASymlinkIsNeverFollowed) {
     const fs::path target = dir_ / "elsewhere";
     std::ofstream(target) << "x";
-    fs::create_symlink(target, dir_ / platform::kPortLockName);
+    fs::create_symlink(target, dir_ / kelvane::hw::road::kPortLockName);
     const PortLock lock = PortLock::Take(dir_);
     EXPECT_EQ(lock.status(), Status::kUnavailable);
     EXPECT_EQ(lock.error(), ELOOP);
@@ -132,10 +133,10 @@ TEST_F(PortLockTest, ASymlinkIsNeverFollowed) {
 TEST_F(PortLockTest, AnotherUsersFileIsLockedReadOnlyAndItsHolderFound) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
     fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
-    std::ofstream(dir_ / platform::kPortLockName) << "";
-    fs::permissions(dir_ / platform::kPortLockName, fs::perms::owner_read | fs::perms::owner_write |
-                                                        fs::perms::group_read |
-                                                        fs::perms::others_read);
+    std::ofstream(dir_ / kelvane::hw::road::kPortLockName) << "";
+    fs::permissions(dir_ / kelvane::hw::road::kPortLockName,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read);
 
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -158,7 +159,7 @@ TEST_F(PortLockTest, AnotherUsersFileIsLockedReadOnlyAndItsHolderFound) {
     const PortLock second = PortLock::Take(dir_);
     EXPECT_EQ(second.status(), Status::kHeld);
     EXPECT_EQ(second.holder(), other);
-    std::ifstream in(dir_ / platform::kPortLockName);
+    std::ifstream in(dir_ / kelvane::hw::road::kPortLockName);
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());  // nothing written there
 
     ASSERT_EQ(write(done[1], &byte, 1), 1);

@@ -10,12 +10,12 @@
 #include <iostream>
 #include <string>
 
-#include "platform/ports/privileges.h"
+#include "hw/keeper/privileges.h"
 
 namespace {
 
 // Each call gives what it is told and says that it was made.
-class FakePrivileges final : public platform::PrivilegeCalls {
+class FakePrivileges final : public kelvane::hw::keeper::PrivilegeCalls {
 public:
     bool mayDropBounding = true;
     int bounding = 0, sets = 0, ambient = 0, noNewPrivs = 0;
@@ -63,7 +63,7 @@ TEST(Privileges, EachStepIsCheckedAndOnlyTheBoundingSetMayStay) {
         SCOPED_TRACE(c.name);
         FakePrivileges calls;
         c.arrange(calls);
-        EXPECT_EQ(platform::DropAllPrivileges(calls), c.failure);
+        EXPECT_EQ(kelvane::hw::keeper::DropAllPrivileges(calls), c.failure);
         EXPECT_EQ(calls.made, c.made);
     }
 }
@@ -72,7 +72,7 @@ TEST(PrivilegesDeathTest, AFailedDropStopsTheProgramWithItsLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FakePrivileges calls;
     calls.sets = -4;
-    EXPECT_EXIT(platform::DropAllPrivilegesOrExit(calls, "kelvane", std::cerr),
+    EXPECT_EXIT(kelvane::hw::keeper::DropAllPrivilegesOrExit(calls, "kelvane", std::cerr),
                 ::testing::ExitedWithCode(1),
                 "(^|\n)kelvane: could not give up its privileges \\(dropping the capability "
                 "sets failed with -4\\); stopping rather than running with them\\. Report this "
@@ -92,7 +92,8 @@ std::string StatusField(const std::string& name) {
 TEST(PrivilegesDeathTest, TheSystemsDropLeavesNothingInProcSelfStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto dropAndLook = [] {
-        const std::string failure = platform::DropAllPrivileges(platform::SystemPrivileges());
+        const std::string failure =
+            kelvane::hw::keeper::DropAllPrivileges(kelvane::hw::keeper::SystemPrivileges());
         for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"}) {
             if (StatusField(set) != "0000000000000000") std::cerr << set << " left\n";
         }
@@ -109,7 +110,7 @@ namespace {
 
 TEST(Privileges, SetuidOrSetgidIsRefusedFileCapabilitiesAreNot) {
     const struct {
-        platform::ProcessIds ids;
+        kelvane::hw::keeper::ProcessIds ids;
         bool refused;
     } cases[] = {
         {{1000, 1000, 1000, 1000}, false},  // a user, perhaps with file capabilities
@@ -121,7 +122,7 @@ TEST(Privileges, SetuidOrSetgidIsRefusedFileCapabilitiesAreNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.ids.uid << "/" << c.ids.euid << " " << c.ids.gid << "/" << c.ids.egid);
-        EXPECT_EQ(platform::SetIdRefusal(c.ids, "/usr/bin/kelvane"),
+        EXPECT_EQ(kelvane::hw::keeper::SetIdRefusal(c.ids, "/usr/bin/kelvane"),
                   c.refused ? "kelvane: refusing to run setuid or setgid; only file capabilities "
                               "are supported: sudo chmod u-s,g-s /usr/bin/kelvane && sudo setcap "
                               "cap_sys_rawio+ep /usr/bin/kelvane\n"

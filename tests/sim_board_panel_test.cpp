@@ -1,7 +1,7 @@
 // The simulator's board panel, driven as a user would (mouse and keys on its
 // widgets, offscreen) and checked through the board it controls.
 
-#include "sim/board_panel.h"
+#include "sim/panel/board_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +24,29 @@
 #include <ostream>
 #include <string>
 
+#include "base/clock.h"
 #include "monitor/about_dlg.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/framework/framework.h"
-#include "sim/fake_host_sensors.h"
+#include "sim/board/simulated_board.h"
+#include "sim/panel/fake_host_sensors.h"
 #include "support/fake_ports.h"
 #include "support/monitor_harness.h"
 #include "support/qt_helpers.h"
+#include "winfw/framework.h"
 
 namespace {
 
-using kelvane::sim::BoardPanel;
-using kelvane::sim::FakeHostSensors;
-using kelvane::sim::SimChip;
+using kelvane::sim::board::SimulatedBoard;
+using kelvane::sim::panel::BoardPanel;
+using kelvane::sim::panel::FakeHostSensors;
+using kelvane::sim::panel::SimChip;
 using kelvane::testing::MonitorHarness;
 using kelvane::testing::ScopedPorts;
 using kelvane::testing::TypeInto;
-using platform::board::SimulatedBoard;
 
 constexpr auto kWait = 5000;  // ms; only ever an upper bound
 
@@ -154,8 +155,8 @@ protected:
 
     const BoardPanel::Controls& c() const { return panel.controls(); }
 
-    platform::ScopedTimeCompression clock{1000};  // a stuck host's waits end in moments
-    CWinApp app{"KELVANE"};                       // the monitor is the main window
+    kelvane::base::ScopedTimeCompression clock{1000};  // a stuck host's waits end in moments
+    CWinApp app{"KELVANE"};                            // the monitor is the main window
     SimulatedBoard board;
     FakeHostSensors sensors;
     MonitorHarness harness{board};
@@ -354,7 +355,7 @@ TEST_F(BoardPanelTest, BusViewShowsTheLatestTransactionsFirst) {
 TEST_F(BoardPanelTest, BusViewKeepsTheLastRowsAndCountsPortAccesses) {
     for (int i = 0; i < BoardPanel::kBusRows + 5; ++i) {
         TypeInto(*c().lm78Spin, QString::number(30 + i));
-        CMonitorDlg::SmbRead({LM78_SMB_READ_ADDR, LM78_REG_TEMP, SMB_CTL_BYTE_DATA});
+        SmbRead({LM78_SMB_READ_ADDR, LM78_REG_TEMP, SMB_CTL_BYTE_DATA});
     }
     const QString newest = QStringLiteral("0x%1").arg(30 + BoardPanel::kBusRows + 4, 2, 16);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -371,7 +372,7 @@ TEST_F(BoardPanelTest, BusViewKeepsTheLastRowsAndCountsPortAccesses) {
 
 TEST_F(BoardPanelTest, CountsThePortAccessesThatMakeNoTransaction) {
     // A manual LM78 read over ISA, through the ports the panel hands the monitor.
-    platform::PortBackend& ports = panel->Ports();
+    kelvane::io::PortBackend& ports = panel->Ports();
     ports.WritePortByte(LM78_INDEX_PORT, LM78_REG_TEMP);
     ports.ReadPortByte(LM78_DATA_PORT);
     ASSERT_EQ(board.PortAccessCount(), 2u);

@@ -1,7 +1,7 @@
 // Which host sensors kelvane-sim's chips follow at start, and the board it
 // starts from when there is nothing to follow.
 
-#include "sim/default_board.h"
+#include "sim/panel/default_board.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "sim/board_panel.h"
-#include "sim/fake_host_sensors.h"
+#include "sim/panel/board_panel.h"
+#include "sim/panel/fake_host_sensors.h"
 #include "support/monitor_harness.h"
 
 namespace {
 
-using kelvane::sim::BoardPanel;
-using kelvane::sim::ChooseDefaultSources;
-using kelvane::sim::DefaultSources;
-using kelvane::sim::FakeHostSensors;
-using kelvane::sim::HostSensor;
-using kelvane::sim::SimChip;
+using kelvane::sim::board::SimulatedBoard;
+using kelvane::sim::panel::BoardPanel;
+using kelvane::sim::panel::ChooseDefaultSources;
+using kelvane::sim::panel::DefaultSources;
+using kelvane::sim::panel::FakeHostSensors;
+using kelvane::sim::panel::HostSensor;
+using kelvane::sim::panel::SimChip;
 using kelvane::testing::MonitorHarness;
-using platform::board::SimulatedBoard;
 
 constexpr std::optional<std::size_t> kManual;
 
@@ -115,7 +115,7 @@ struct ReadingCase {
 class Plausible : public ::testing::TestWithParam<ReadingCase> {};
 
 TEST_P(Plausible, RulesOutWhatADisconnectedInputReads) {
-    EXPECT_EQ(kelvane::sim::PlausibleReading(GetParam().celsius), GetParam().plausible);
+    EXPECT_EQ(kelvane::sim::panel::PlausibleReading(GetParam().celsius), GetParam().plausible);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, Plausible,
@@ -140,7 +140,7 @@ TEST(DefaultBoard, MonitorFindsAndReadsBothChipsAndStaysQuiet) {
     board.SetLm78Temperature(90);
     board.SetLm75Temperature(90);
 
-    kelvane::sim::SetUpDefaultBoard(board);
+    kelvane::sim::panel::SetUpDefaultBoard(board);
     MonitorHarness harness{board};
     harness.Open();
 
@@ -161,7 +161,7 @@ TEST(DefaultBoard, MonitorFindsAndReadsBothChipsAndStaysQuiet) {
 
 class FollowDefaults : public ::testing::Test {
 protected:
-    FollowDefaults() { kelvane::sim::SetUpDefaultBoard(board); }
+    FollowDefaults() { kelvane::sim::panel::SetUpDefaultBoard(board); }
     SimulatedBoard board;
     FakeHostSensors sensors;
 };
@@ -172,7 +172,7 @@ TEST_F(FollowDefaults, PanelFollowsTheChosenSensorsThatReadPlausibly) {
     const std::size_t zone = sensors.Add("acpitz-acpi-0", "temp1", 38.5);
     BoardPanel panel(board, sensors, [] { return nullptr; });
 
-    const DefaultSources chosen = kelvane::sim::FollowDefaultSources(panel, sensors);
+    const DefaultSources chosen = kelvane::sim::panel::FollowDefaultSources(panel, sensors);
 
     EXPECT_EQ(chosen, (DefaultSources{zone, core}));
     EXPECT_EQ(panel.Source(SimChip::kLm75), core);
@@ -184,12 +184,12 @@ TEST_F(FollowDefaults, PanelFollowsTheChosenSensorsThatReadPlausibly) {
 
 TEST_F(FollowDefaults, NoHostSensorsLeavesTheManualTemperatures) {
     BoardPanel panel(board, sensors, [] { return nullptr; });
-    EXPECT_EQ(kelvane::sim::FollowDefaultSources(panel, sensors), DefaultSources{});
+    EXPECT_EQ(kelvane::sim::panel::FollowDefaultSources(panel, sensors), DefaultSources{});
     EXPECT_EQ(panel.Source(SimChip::kLm75), std::nullopt);
     EXPECT_EQ(panel.controls().lm78Source->currentText(), "Manual");
     EXPECT_TRUE(panel.controls().lm75Spin->isEnabled());
-    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), kelvane::sim::kDefaultLm75Celsius);
-    EXPECT_DOUBLE_EQ(board.Lm78Temperature(), kelvane::sim::kDefaultLm78Celsius);
+    EXPECT_DOUBLE_EQ(board.Lm75Temperature(), kelvane::sim::panel::kDefaultLm75Celsius);
+    EXPECT_DOUBLE_EQ(board.Lm78Temperature(), kelvane::sim::panel::kDefaultLm78Celsius);
 }
 
 }  // namespace

@@ -18,21 +18,21 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.h"
 #include "monitor/monitoring_state.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/framework/hooks.h"
-#include "platform/framework/qt_bridge.h"
-#include "sim/board_panel.h"
-#include "sim/default_board.h"
-#include "sim/fake_host_sensors.h"
+#include "sim/board/simulated_board.h"
+#include "sim/panel/board_panel.h"
+#include "sim/panel/default_board.h"
+#include "sim/panel/fake_host_sensors.h"
 #include "support/monitor_harness.h"
 #include "support/qt_helpers.h"
+#include "winfw/hooks.h"
+#include "winfw/qt_bridge.h"
 
 namespace {
 
-using kelvane::sim::BoardPanel;
-using kelvane::sim::SimChip;
+using kelvane::sim::panel::BoardPanel;
+using kelvane::sim::panel::SimChip;
 using kelvane::testing::ClickThroughWindowSystem;
 using kelvane::testing::MonitorHarness;
 using kelvane::testing::TypeInto;
@@ -47,12 +47,12 @@ QString Celsius(double value) { return QLocale().toString(value, 'f', 1); }
 class SimEndToEnd : public ::testing::Test {
 protected:
     SimEndToEnd() {
-        kelvane::sim::SetUpDefaultBoard(board);
+        kelvane::sim::panel::SetUpDefaultBoard(board);
         // Every tick reads the LM78 once, so the reads of the sensor it
         // follows count the monitor's ticks.
         systin = sensors.Add("nct6775-isa-0290", "SYSTIN", 30.0);
         // The real box, not the harness's record of it; beeps stay counted.
-        platform::framework::SetMessageBoxHandler(nullptr);
+        kelvane::winfw::SetMessageBoxHandler(nullptr);
     }
     ~SimEndToEnd() override {
         panel.reset();
@@ -68,12 +68,12 @@ protected:
     bool WaitCpuShows(const char* text) {
         return QTest::qWaitFor([&] { return harness.ControlText(IDC_CPU_TEMP) == text; }, kWait);
     }
-    QWidget* MonitorWidget() { return platform::framework::WidgetOf(harness.dlg().GetSafeHwnd()); }
+    QWidget* MonitorWidget() { return kelvane::winfw::WidgetOf(harness.dlg().GetSafeHwnd()); }
 
-    platform::ScopedTimeCompression clock{1000};  // a 3 s tick every 3 ms
+    kelvane::base::ScopedTimeCompression clock{1000};  // a 3 s tick every 3 ms
     CWinApp app{"KELVANE"};  // so that the monitor is the main window, as in kelvane-sim
-    platform::board::SimulatedBoard board;
-    kelvane::sim::FakeHostSensors sensors;
+    kelvane::sim::board::SimulatedBoard board;
+    kelvane::sim::panel::FakeHostSensors sensors;
     std::size_t systin = 0;
     MonitorHarness harness{board};
     std::unique_ptr<BoardPanel> panel;
@@ -132,7 +132,7 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
         ClickThroughWindowSystem(*smbus);
         up.panelClickUndone = board.Lm78SmbusPresent();
         auto* alarm = qobject_cast<QCheckBox*>(
-            platform::framework::WidgetOf(harness.dlg().m_btnAlarm.GetSafeHwnd()));
+            kelvane::winfw::WidgetOf(harness.dlg().m_btnAlarm.GetSafeHwnd()));
         if (alarm) {
             const bool before = alarm->isChecked();
             ClickThroughWindowSystem(*alarm);
@@ -173,7 +173,7 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
     ASSERT_TRUE(WaitTicks(4));
     EXPECT_EQ(harness.beeps, beeps);
     EXPECT_EQ(VisibleMessageBox(), nullptr);
-    EXPECT_EQ(g_state.g_bCpuBoxUp, 0);
+    EXPECT_EQ(g_state.bCpuBoxUp, 0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // with a mix of inputs), and against the real one where this machine has
 // sensors.
 
-#include "sim/host_sensors.h"
+#include "sim/panel/host_sensors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 
 namespace {
 
-using kelvane::sim::DisplayName;
-using kelvane::sim::HostSensor;
-using kelvane::sim::LibsensorsApi;
-using kelvane::sim::LibsensorsHostSensors;
+using kelvane::sim::panel::DisplayName;
+using kelvane::sim::panel::HostSensor;
+using kelvane::sim::panel::LibsensorsApi;
+using kelvane::sim::panel::LibsensorsHostSensors;
 
 struct FakeFeature {
     sensors_feature feature;

@@ -1,7 +1,7 @@
 // kelvane-sim's command line: what it takes and refuses, and how the board
 // starts from it.
 
-#include "sim/sim_options.h"
+#include "app/sim_options.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +12,24 @@
 #include <utility>
 #include <vector>
 
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/framework/framework.h"
-#include "sim/board_panel.h"
-#include "sim/default_board.h"
-#include "sim/fake_host_sensors.h"
-#include "sim/start_board.h"
+#include "base/clock.h"
+#include "sim/board/simulated_board.h"
+#include "sim/panel/board_panel.h"
+#include "sim/panel/default_board.h"
+#include "sim/panel/fake_host_sensors.h"
+#include "sim/panel/start_board.h"
 #include "support/monitor_harness.h"
+#include "winfw/framework.h"
 
 namespace {
 
+using kelvane::sim::board::SimulatedBoard;
 using kelvane::testing::MonitorHarness;
-using platform::board::SimulatedBoard;
 
 struct Parsed {
     std::optional<int> status;
     std::string err;
-    kelvane::sim::StartSettings settings;
+    kelvane::sim::panel::StartSettings settings;
 };
 
 Parsed ParseSim(std::vector<std::string> arguments) {
@@ -39,9 +39,9 @@ Parsed ParseSim(std::vector<std::string> arguments) {
     argv.push_back(nullptr);
     int argc = int(argv.size()) - 1;
     Parsed parsed;
-    const auto options = kelvane::sim::SimOptions(parsed.settings);
+    const auto options = kelvane::cli::SimOptions(parsed.settings);
     std::ostringstream out, err;
-    parsed.status = kelvane::cli::ParseCommandLine(kelvane::sim::SimProgram(options), argc,
+    parsed.status = kelvane::cli::ParseCommandLine(kelvane::cli::SimProgram(options), argc,
                                                    argv.data(), out, err);
     parsed.err = err.str();
     return parsed;
@@ -167,17 +167,17 @@ class SimBoardOptions : public ::testing::TestWithParam<BoardCase> {
 protected:
     SimBoardOptions() {
         board.SetSleeps(false);
-        kelvane::sim::SetUpDefaultBoard(board);
+        kelvane::sim::panel::SetUpDefaultBoard(board);
     }
     ~SimBoardOptions() override { app.m_pMainWnd = nullptr; }
 
     // A stuck host's waits run to their time bound: a quarter of a millisecond.
-    platform::ScopedTimeCompression clock{1000};
+    kelvane::base::ScopedTimeCompression clock{1000};
     CWinApp app{"KELVANE"};  // the monitor is the main window, as in kelvane-sim
     SimulatedBoard board;
-    kelvane::sim::FakeHostSensors sensors;
+    kelvane::sim::panel::FakeHostSensors sensors;
     MonitorHarness harness{board};
-    kelvane::sim::BoardPanel panel{board, sensors};  // counts the main window's polls
+    kelvane::sim::panel::BoardPanel panel{board, sensors};  // counts the main window's polls
 };
 
 TEST_P(SimBoardOptions, SetTheBoardFromTheStartOrFromThePollTheyName) {
@@ -186,7 +186,7 @@ TEST_P(SimBoardOptions, SetTheBoardFromTheStartOrFromThePollTheyName) {
     Parsed parsed = ParseSim(c.arguments);
     ASSERT_EQ(parsed.status, std::nullopt) << parsed.err;
 
-    kelvane::sim::ApplyStartSettings(parsed.settings, panel);
+    kelvane::sim::panel::ApplyStartSettings(parsed.settings, panel);
     EXPECT_EQ(c.set(board), c.firstPoll == 0) << "before the monitor starts";
 
     harness.Open();
@@ -221,16 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
 // panel followed before.
 TEST(SimStartTemperatures, SetTheChipsByHand) {
     SimulatedBoard board;
-    kelvane::sim::FakeHostSensors sensors;
+    kelvane::sim::panel::FakeHostSensors sensors;
     const std::size_t cpu = sensors.Add("coretemp-isa-0000", "Package id 0", 52.0);
-    kelvane::sim::BoardPanel panel(board, sensors, [] { return nullptr; });
-    panel.SetSource(kelvane::sim::SimChip::kLm75, cpu);
+    kelvane::sim::panel::BoardPanel panel(board, sensors, [] { return nullptr; });
+    panel.SetSource(kelvane::sim::panel::SimChip::kLm75, cpu);
 
     const Parsed parsed = ParseSim({"--lm78=-3.5", "--lm75=70.5"});
     ASSERT_EQ(parsed.status, std::nullopt) << parsed.err;
-    kelvane::sim::ApplyStartSettings(parsed.settings, panel);
+    kelvane::sim::panel::ApplyStartSettings(parsed.settings, panel);
 
-    EXPECT_EQ(panel.Source(kelvane::sim::SimChip::kLm75), std::nullopt);
+    EXPECT_EQ(panel.Source(kelvane::sim::panel::SimChip::kLm75), std::nullopt);
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 70.5);
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), -4);  // whole degrees, rounded down
 }

@@ -2,7 +2,7 @@
 // screen and the monitor's frame. The monitor is centred and stays on top:
 // the panel must never lie under it while the screen has room beside it.
 
-#include "sim/panel_placement.h"
+#include "sim/panel/panel_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using kelvane::sim::PlacePanel;
+using kelvane::sim::panel::PlacePanel;
 
 // A panel that wants 460 pixels and makes do with 330; it wraps into more
 // lines, so grows taller, once narrower than it wants.

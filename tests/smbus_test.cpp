@@ -5,15 +5,16 @@
 #include <chrono>
 #include <vector>
 
+#include "base/clock.h"
 #include "monitor/monitor_dlg.h"
+#include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "platform/clock.h"
 #include "support/fake_ports.h"
 
 namespace {
 
 using namespace kelvane::testing;
-using Outcome = CMonitorDlg::SmbOutcome;
+using Outcome = SmbOutcome;
 
 class SmbusTest : public ::testing::Test {
 protected:
@@ -36,7 +37,7 @@ TEST_P(SmbWaitIdleTest, ClearsLatchedBitsAndSpinsOnlyWhileBusy) {
     ports.Script(SMB_STATUS, c.statuses);
     const std::uint64_t spinsBefore = SmbSpinIterations();
 
-    EXPECT_TRUE(CMonitorDlg::SmbWaitIdle());
+    EXPECT_TRUE(SmbWaitIdle());
 
     EXPECT_EQ(ports.Events(), c.expected);
     EXPECT_EQ(SmbSpinIterations() - spinsBefore, c.spins * 32768);
@@ -65,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The clock stands still, so only the pass count can end the wait, however
 // slow the build.
 TEST_F(SmbusTest, WaitGivesUpAfterExactlyTheBoundedPasses) {
-    const platform::ScopedSteadyClock frozen([] { return platform::SteadyTime{}; });
+    const kelvane::base::ScopedSteadyClock frozen([] { return kelvane::base::SteadyTime{}; });
     ports.Script(SMB_STATUS, {0x02});
-    EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
+    EXPECT_FALSE(SmbWaitIdle());
     EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), 65536u);
     EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 65536u);
 }
@@ -79,17 +80,17 @@ TEST_F(SmbusTest, WaitGivesUpAfterExactlyTheBoundedPasses) {
 TEST_F(SmbusTest, WaitGivesUpAfterAQuarterOfASecond) {
     for (const std::uint32_t compression : {1u, 10u, 1000u}) {
         SCOPED_TRACE(compression);
-        const platform::ScopedTimeCompression clock(compression);
-        platform::SteadyTime now{};
-        const platform::ScopedSteadyClock moving([&now] {
-            const platform::SteadyTime seen = now;
+        const kelvane::base::ScopedTimeCompression clock(compression);
+        kelvane::base::SteadyTime now{};
+        const kelvane::base::ScopedSteadyClock moving([&now] {
+            const kelvane::base::SteadyTime seen = now;
             now += std::chrono::milliseconds(1);
             return seen;
         });
         ports.ClearEvents();
         ports.Script(SMB_STATUS, {0x01});
 
-        EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
+        EXPECT_FALSE(SmbWaitIdle());
 
         EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), 250u);
         EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 250u);
@@ -113,7 +114,7 @@ TEST_F(SmbusTest, WaitEndsAtOnceWhenNothingDrivesTheBus) {
         SCOPED_TRACE(c.statuses.size());
         ports.ClearEvents();
         ports.Script(SMB_STATUS, c.statuses);
-        EXPECT_FALSE(CMonitorDlg::SmbWaitIdle());
+        EXPECT_FALSE(SmbWaitIdle());
         EXPECT_EQ(ports.Events(), c.expected);
     }
 }
@@ -123,7 +124,7 @@ TEST_F(SmbusTest, WaitEndsAtOnceWhenNothingDrivesTheBus) {
 TEST_F(SmbusTest, ReadWithTheHostGoneTakesOnlyItsSleeps) {
     ports.Script(SMB_STATUS, {0xFF});
     ports.Script(SMB_DATA0, {0xFF});
-    EXPECT_EQ(CMonitorDlg::SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), 0xFF);
+    EXPECT_EQ(SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), 0xFF);
     EXPECT_EQ(ports.Events(),
               (std::vector{Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0xFF),
                            Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C),
@@ -139,9 +140,9 @@ TEST_F(SmbusTest, SpinDelayRunsEveryIteration) {
     } cases[] = {{1, 32768}, {2, 16384}, {1000, 32}, {32768, 1}, {1000000, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.compression);
-        const platform::ScopedTimeCompression clock(c.compression);
+        const kelvane::base::ScopedTimeCompression clock(c.compression);
         const std::uint64_t before = SmbSpinIterations();
-        CMonitorDlg::SmbSpinDelay();
+        SmbSpinDelay();
         EXPECT_EQ(SmbSpinIterations() - before, c.iterations);
     }
     EXPECT_TRUE(ports.Events().empty());
@@ -152,7 +153,7 @@ TEST_F(SmbusTest, ProbeAnswersUnlessStatusReadsAllOnes) {
         SCOPED_TRACE(status);
         ports.ClearEvents();
         ports.Script(SMB_STATUS, {status});
-        EXPECT_EQ(CMonitorDlg::SmbProbe(), status == 0xFF ? 0 : 1);
+        EXPECT_EQ(SmbProbe(), status == 0xFF ? 0 : 1);
         EXPECT_EQ(ports.Events(), (std::vector{Read(SMB_STATUS, status), Slept(100)}));
     }
 }
@@ -179,7 +180,7 @@ TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
     ports.Script(SMB_STATUS, GetParam().statuses);
     ports.Script(SMB_DATA0, {42});
 
-    EXPECT_EQ(CMonitorDlg::SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), GetParam().expected);
+    EXPECT_EQ(SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), GetParam().expected);
     EXPECT_EQ(ports.Events().back(), Read(SMB_DATA0, 42));
 }
 
@@ -187,10 +188,10 @@ TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
 // own tells how it ended.
 TEST_P(SmbReadOutcomeTest, TransferTellsHowItEnded) {
     ports.Script(SMB_STATUS, GetParam().statuses);
-    CMonitorDlg::SmbWaitIdle();
+    SmbWaitIdle();
     ports.ClearEvents();
 
-    EXPECT_EQ(CMonitorDlg::SmbTransfer(SMB_CTL_WORD_DATA), GetParam().outcome);
+    EXPECT_EQ(SmbTransfer(SMB_CTL_WORD_DATA), GetParam().outcome);
     EXPECT_EQ(ports.Events().at(0), Write(SMB_CONTROL, 0x4C));
     EXPECT_EQ(ports.Events().at(1), Slept(100));
     EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_DATA0), 0u);

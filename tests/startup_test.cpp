@@ -4,10 +4,10 @@
 
 #include <QTest>
 
+#include "base/clock.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
-#include "platform/clock.h"
 #include "support/fake_ports.h"
 #include "support/monitor_harness.h"
 
@@ -51,9 +51,9 @@ TEST_P(StartupTest, SetsFlagsBoxesAndTextsByWhatAnswers) {
     Arrange(c.board);
     CMonitorDlg& dlg = harness.Open();
 
-    EXPECT_EQ(g_state.g_bInitDone, 1);
-    EXPECT_EQ(g_state.g_bLM78Found, c.outcome.lm78Found);
-    EXPECT_EQ(g_state.g_bLM75Found, c.outcome.lm75Found);
+    EXPECT_EQ(g_state.bInitDone, 1);
+    EXPECT_EQ(g_state.bLM78Found, c.outcome.lm78Found);
+    EXPECT_EQ(g_state.bLM75Found, c.outcome.lm75Found);
     EXPECT_EQ(harness.Check(IDC_LM78_ISA), c.outcome.isa);
     EXPECT_EQ(harness.Check(IDC_LM78_SMB), c.outcome.smb78);
     EXPECT_EQ(harness.Check(IDC_LM75_SMB), c.outcome.smb75);
@@ -126,7 +126,7 @@ TEST(Startup, RunsOnceAndShowsItsTextsOnlyFromTheFirstRefresh) {
 TEST(Startup, StartsThePollTimer) {
     FakePorts ports;
     MonitorHarness harness{ports};
-    const platform::ScopedTimeCompression clock(1000);
+    const kelvane::base::ScopedTimeCompression clock(1000);
     CMonitorDlg& dlg = harness.Open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.m_ctlActivity.GetPos() >= 3; }, 5000));
 }

@@ -14,19 +14,19 @@
 #include <QTimer>
 #include <functional>
 
+#include "base/clock.h"
 #include "monitor/monitoring_state.h"
-#include "platform/board/simulated_board.h"
-#include "platform/clock.h"
-#include "platform/framework/icon.h"
-#include "platform/framework/qt_bridge.h"
 #include "res/resources.h"
+#include "sim/board/simulated_board.h"
 #include "support/monitor_harness.h"
 #include "support/qt_helpers.h"
+#include "winfw/icon.h"
+#include "winfw/qt_bridge.h"
 
 namespace {
 
+using kelvane::sim::board::SimulatedBoard;
 using kelvane::testing::MonitorHarness;
-using platform::board::SimulatedBoard;
 using namespace kelvane::testing;
 
 class WindowTest : public ::testing::Test {
@@ -34,10 +34,9 @@ protected:
     WindowTest() { board.SetSleeps(false); }
     template <typename W = QWidget>
     W* Widget(int id) {
-        return qobject_cast<W*>(
-            platform::framework::WidgetOf(harness.dlg().GetDlgItem(id)->m_hWnd));
+        return qobject_cast<W*>(kelvane::winfw::WidgetOf(harness.dlg().GetDlgItem(id)->m_hWnd));
     }
-    QWidget* Window() { return platform::framework::WidgetOf(harness.dlg().m_hWnd); }
+    QWidget* Window() { return kelvane::winfw::WidgetOf(harness.dlg().m_hWnd); }
 
     SimulatedBoard board;
     MonitorHarness harness{board};
@@ -90,11 +89,11 @@ TEST_F(WindowTest, ChoosingFromAListSetsTheLimitAndResumesRefreshes) {
     auto* list = Widget<QComboBox>(IDC_SYS_LIMIT);
 
     list->showPopup();
-    EXPECT_EQ(g_state.g_bSysListOpen, 1);
+    EXPECT_EQ(g_state.bSysListOpen, 1);
     ChoosePopupItem(*list, "70");
 
     EXPECT_EQ(dlg.m_strSysLimit, "70");
-    EXPECT_EQ(g_state.g_bSysListOpen, 0);
+    EXPECT_EQ(g_state.bSysListOpen, 0);
 }
 
 // Each way a list closes without a choice: the limit stays, the list's
@@ -117,7 +116,7 @@ TEST_P(ListClosedWithoutAChoice, KeepsTheLimitAndTheNextTickRefreshes) {
     auto* list = Widget<QComboBox>(GetParam().list);
 
     list->showPopup();
-    ASSERT_EQ(g_state.g_bSysListOpen + g_state.g_bCpuListOpen, 1);
+    ASSERT_EQ(g_state.bSysListOpen + g_state.bCpuListOpen, 1);
     board.SetLm78Temperature(44);
     board.SetLm75Temperature(51);
     harness.Tick();
@@ -126,8 +125,8 @@ TEST_P(ListClosedWithoutAChoice, KeepsTheLimitAndTheNextTickRefreshes) {
     GetParam().close(*list);
     QCoreApplication::processEvents();  // the close-up is told once the loop is back
     EXPECT_FALSE(list->view()->isVisible());
-    EXPECT_EQ(g_state.g_bSysListOpen, 0);
-    EXPECT_EQ(g_state.g_bCpuListOpen, 0);
+    EXPECT_EQ(g_state.bSysListOpen, 0);
+    EXPECT_EQ(g_state.bCpuListOpen, 0);
     EXPECT_EQ(dlg.m_strSysLimit, "55");
     EXPECT_EQ(dlg.m_strCpuLimit, "65");
 
@@ -192,8 +191,8 @@ TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {
 
 TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {
     const auto& full = KelvaneResources();
-    const platform::framework::ResourceModule noStrings{full.dialogs, {}, full.icons, full.version};
-    const platform::framework::ScopedResourceModule resources(noStrings);
+    const kelvane::winfw::ResourceModule noStrings{full.dialogs, {}, full.icons, full.version};
+    const kelvane::winfw::ScopedResourceModule resources(noStrings);
     CMonitorDlg& dlg = harness.Open();
     CMenu* menu = dlg.GetSystemMenu(FALSE);
     for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
@@ -220,7 +219,7 @@ TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
 
 // While the About box is up the monitor takes no input, yet keeps polling.
 TEST_F(WindowTest, ReadingsKeepUpdatingUnderTheAboutBoxAndEachWayBackReturns) {
-    const platform::ScopedTimeCompression clock(1000);
+    const kelvane::base::ScopedTimeCompression clock(1000);
     CMonitorDlg& dlg = harness.Open();
     const std::function<void(QWidget*)> ways[] = {
         [](QWidget* about) { QTest::mouseClick(FindButton(about, "OK"), Qt::LeftButton); },

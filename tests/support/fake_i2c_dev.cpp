@@ -4,8 +4,8 @@
 
 namespace kelvane::testing {
 
-using platform::piix4::Protocol;
-using platform::piix4::TransferResult;
+using hw::piix4::Protocol;
+using hw::piix4::TransferResult;
 
 void PrintTo(const I2cCall& call, std::ostream* out) {
     static const char* const kNames[] = {"open", "use address", "read byte data", "read word data",
@@ -46,7 +46,7 @@ int FakeI2cDev::Read(bool word, std::uint8_t command) {
         return it->second;
     }
     if (!wire_) return -ENXIO;
-    const platform::piix4::TransferOutcome outcome =
+    const hw::piix4::TransferOutcome outcome =
         wire_->Run({.address = address,
                     .read = true,
                     .protocol = word ? Protocol::kWordData : Protocol::kByteData,

@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/piix4/smbus_transfer.h"
-#include "platform/ports/i2c_dev.h"
+#include "hw/kernel/i2c_dev.h"
+#include "hw/piix4/smbus_transfer.h"
 
 namespace kelvane::testing {
 
@@ -24,7 +24,7 @@ struct I2cCall {
 };
 void PrintTo(const I2cCall& call, std::ostream* out);
 
-class FakeI2cDev final : public platform::I2cDevCalls {
+class FakeI2cDev final : public hw::kernel::I2cDevCalls {
 public:
     static constexpr int kFd = 7;
 
@@ -35,7 +35,7 @@ public:
         replies_[{word, address, command}] = result;
     }
     // Reads not in the table are run on these devices instead (or -ENXIO).
-    void SetWire(platform::piix4::TransferBus* wire) { wire_ = wire; }
+    void SetWire(hw::piix4::TransferBus* wire) { wire_ = wire; }
     void FailUseAddress(int result) { useAddressResult_ = result; }
 
     int Open(const std::string& path) override;
@@ -52,7 +52,7 @@ private:
 
     std::map<std::string, int> opens_;
     std::map<std::tuple<bool, std::uint8_t, std::uint8_t>, int> replies_;
-    platform::piix4::TransferBus* wire_ = nullptr;
+    hw::piix4::TransferBus* wire_ = nullptr;
     int useAddressResult_ = 0;
     int address_ = -1;
 };

@@ -6,11 +6,11 @@
 #include <map>
 #include <vector>
 
-#include "platform/ports/port_io.h"
+#include "hw/direct/port_io.h"
 
 namespace kelvane::testing {
 
-class FakePortIo final : public platform::PortIo {
+class FakePortIo final : public hw::direct::PortIo {
 public:
     struct Access {
         bool write;
@@ -36,7 +36,7 @@ public:
     void SetValue(std::uint16_t port, std::uint8_t value) { values_[port] = value; }
 
     int refuse = 0;  // the errno every Grant gives; 0 grants
-    std::vector<platform::PortRange> grants;
+    std::vector<hw::direct::PortRange> grants;
     std::vector<Access> log;
 
 private:

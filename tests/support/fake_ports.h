@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/ports/ports.h"
+#include "io/ports.h"
 
 namespace kelvane::testing {
 
@@ -25,7 +25,7 @@ PortEvent Write(std::uint16_t port, std::uint8_t value);
 PortEvent Slept(std::uint32_t milliseconds);
 void PrintTo(const PortEvent& event, std::ostream* out);
 
-class FakePorts final : public platform::PortBackend {
+class FakePorts final : public io::PortBackend {
 public:
     // Reads of `port` return these bytes in turn; the last one repeats.
     void Script(std::uint16_t port, std::vector<std::uint8_t> bytes);
@@ -47,6 +47,6 @@ private:
     std::vector<PortEvent> events_;
 };
 
-using platform::ScopedPorts;
+using io::ScopedPorts;
 
 }  // namespace kelvane::testing

@@ -7,22 +7,21 @@
 
 namespace kelvane::testing {
 
-MonitorHarness::MonitorHarness(platform::PortBackend& ports)
+MonitorHarness::MonitorHarness(io::PortBackend& ports)
     : ports_(ports), resources_(KelvaneResources()) {
     g_state = {};
-    platform::framework::SetBeepHandler([this](UINT) { ++beeps; });
-    platform::framework::SetMessageBoxHandler(
-        [this](const platform::framework::MessageBoxRequest& box) {
-            boxes.emplace_back(box.text);
-            return onBox ? onBox(box.text) : IDOK;
-        });
+    winfw::SetBeepHandler([this](UINT) { ++beeps; });
+    winfw::SetMessageBoxHandler([this](const winfw::MessageBoxRequest& box) {
+        boxes.emplace_back(box.text);
+        return onBox ? onBox(box.text) : IDOK;
+    });
 }
 
 MonitorHarness::~MonitorHarness() {
     dlg_.reset();
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = nullptr;
-    platform::framework::SetBeepHandler(nullptr);
-    platform::framework::SetMessageBoxHandler(nullptr);
+    winfw::SetBeepHandler(nullptr);
+    winfw::SetMessageBoxHandler(nullptr);
 }
 
 CMonitorDlg& MonitorHarness::Open() {

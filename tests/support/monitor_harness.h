@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "io/ports.h"
 #include "monitor/monitor_dlg.h"
-#include "platform/framework/hooks.h"
-#include "platform/framework/resources.h"
-#include "platform/ports/ports.h"
+#include "winfw/hooks.h"
+#include "winfw/resources.h"
 
 namespace kelvane::testing {
 
 class MonitorHarness {
 public:
-    explicit MonitorHarness(platform::PortBackend& ports);
+    explicit MonitorHarness(io::PortBackend& ports);
     ~MonitorHarness();
     MonitorHarness(const MonitorHarness&) = delete;
     MonitorHarness& operator=(const MonitorHarness&) = delete;
@@ -38,8 +38,8 @@ public:
     int beeps = 0;
 
 private:
-    platform::ScopedPorts ports_;
-    platform::framework::ScopedResourceModule resources_;
+    io::ScopedPorts ports_;
+    winfw::ScopedResourceModule resources_;
     std::unique_ptr<CMonitorDlg> dlg_;
 };
 

@@ -1,19 +1,18 @@
 #include "support/program_clock.h"
 
+#include "base/clock.h"
 #include "monitor/smbus_registers.h"
-#include "platform/clock.h"
 
 namespace kelvane::testing {
 
 ProgramClock::ProgramClock() {
     // The waits' bound is not compressed, so neither is the clock they read.
-    platform::SetSteadyClock([this] {
-        return platform::SteadyTime(
-            std::chrono::duration_cast<platform::SteadyTime::duration>(now_));
+    base::SetSteadyClock([this] {
+        return base::SteadyTime(std::chrono::duration_cast<base::SteadyTime::duration>(now_));
     });
 }
 
-ProgramClock::~ProgramClock() { platform::SetSteadyClock(nullptr); }
+ProgramClock::~ProgramClock() { base::SetSteadyClock(nullptr); }
 
 std::uint8_t ClockedPorts::ReadPortByte(std::uint16_t port) {
     if (port == SMB_STATUS) clock_.Advance(kStatusPass);

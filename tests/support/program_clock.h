@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/ports/ports.h"
+#include "io/ports.h"
 
 namespace kelvane::testing {
 
@@ -29,21 +29,20 @@ private:
 // Ports that pass every access on and charge the clock for the time it
 // takes: a sleep its milliseconds, and each status read one pass of a
 // status wait, its spin included.
-class ClockedPorts final : public platform::PortBackend {
+class ClockedPorts final : public io::PortBackend {
 public:
     // What a pass with its spin takes on a busy machine.
     static constexpr std::chrono::microseconds kStatusPass{100};
 
     // Both must outlive the ports.
-    ClockedPorts(platform::PortBackend& ports, ProgramClock& clock)
-        : ports_(ports), clock_(clock) {}
+    ClockedPorts(io::PortBackend& ports, ProgramClock& clock) : ports_(ports), clock_(clock) {}
 
     std::uint8_t ReadPortByte(std::uint16_t port) override;
     void WritePortByte(std::uint16_t port, std::uint8_t value) override;
     void Sleep(std::uint32_t milliseconds) override;
 
 private:
-    platform::PortBackend& ports_;
+    io::PortBackend& ports_;
     ProgramClock& clock_;
 };
 

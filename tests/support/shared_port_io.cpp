@@ -18,7 +18,7 @@ struct SharedPortIo::Shared {
     Script scripts[kScripts];
     int scriptCount = 0;
     int refuse = 0;
-    platform::PortRange grants[kGrants];
+    hw::direct::PortRange grants[kGrants];
     int grantCount = 0;
     pid_t grantedBy = 0;
     PortEvent events[kEvents];
@@ -86,7 +86,7 @@ std::vector<PortEvent> SharedPortIo::Events() const {
     return events;
 }
 
-std::vector<platform::PortRange> SharedPortIo::Grants() const {
+std::vector<hw::direct::PortRange> SharedPortIo::Grants() const {
     return {shared_->grants, shared_->grants + shared_->grantCount};
 }
 

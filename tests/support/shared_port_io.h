@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ports/port_io.h"
+#include "hw/direct/port_io.h"
 #include "support/fake_ports.h"
 
 namespace kelvane::testing {
 
-class SharedPortIo final : public platform::PortIo {
+class SharedPortIo final : public hw::direct::PortIo {
 public:
     SharedPortIo();
     ~SharedPortIo() override;
@@ -32,7 +32,7 @@ public:
     void RecordSleep(std::uint32_t milliseconds);
 
     std::vector<PortEvent> Events() const;
-    std::vector<platform::PortRange> Grants() const;
+    std::vector<hw::direct::PortRange> Grants() const;
     pid_t GrantedBy() const;  // the process that asked, 0 if none did
 
 private:

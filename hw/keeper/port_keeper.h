@@ -1,0 +1,54 @@
+#pragma once
+// The direct ports, held by a keeper process: forked before anything else
+// runs, it alone asks for the ports, gives up every capability, confines
+// itself to reading and writing its socket, and carries out only what the
+// monitor's read transactions do (KeeperPolicy). The window process never
+// holds port access, so nothing it loads or starts can reach a port.
+//
+// The window process's backend sends each port operation over a socketpair
+// and waits for the answer; its sleeps stay its own. The keeper ends when
+// the window process does (its socket closes, or PR_SET_PDEATHSIG).
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "hw/direct/port_io.h"
+#include "hw/keeper/privileges.h"
+#include "io/ports.h"
+
+namespace kelvane::hw::keeper {
+
+struct KeeperOptions {
+    direct::PortIo* io = &direct::SystemPortIo();      // used in the keeper only
+    PrivilegeCalls* privileges = &SystemPrivileges();  // the keeper's own drop
+    // The window process's bus sleeps; the clock's SleepFor when empty.
+    std::function<void(std::uint32_t)> sleep = {};
+};
+
+struct KeeperStart {
+    enum class Status {
+        kReady,          // `ports` talks to the keeper
+        kNoAccess,       // the kernel refused the ports: `error`
+        kDropFailed,     // the keeper kept a right: `detail`
+        kConfineFailed,  // seccomp could not be set up: `error`
+        kLost,           // the keeper did not get as far as saying
+    };
+    Status status = Status::kLost;
+    int error = 0;
+    std::string detail;
+    std::unique_ptr<io::PortBackend> ports;
+    pid_t keeper = 0;
+};
+
+// Call before any thread exists. The keeper keeps `lockFd` (the one-monitor
+// lock) open for its life; the caller may close its own copy once this
+// returns.
+KeeperStart StartPortKeeper(std::span<const direct::PortRange> ranges, int lockFd,
+                            const KeeperOptions& options);
+
+}  // namespace kelvane::hw::keeper

@@ -1,0 +1,96 @@
+#pragma once
+// The SMBus host controller, with the PIIX4 register layout:
+//   0 host status   bit 0 busy (read-only), bits 1-4 latched, cleared by writing 1
+//   2 host control  bit 6 start (reads 0), bits 4-2 protocol, bit 1 kill
+//   3 host command  4 host address (slave << 1 | read)  5 data 0  6 data 1
+// Offsets 1 (reserved) and 7 (block data; no block buffer is modelled) read
+// 0x00 and ignore writes.
+//
+// A start hands the whole transfer to the bus behind the host at once; what
+// the host shows of it (data registers, latched bits) appears when the busy
+// period, counted in status reads, is over. Nothing here depends on what
+// that bus is.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "hw/piix4/smbus_transfer.h"
+
+namespace kelvane::hw::piix4 {
+
+// Where the host's registers sit in the I/O space: eight ports from its base.
+struct PortWindow {
+    static constexpr std::uint16_t kPorts = 8;
+    std::uint16_t base = 0x5F00;
+
+    bool Contains(std::uint16_t port) const { return port >= base && port < base + kPorts; }
+    std::uint8_t Offset(std::uint16_t port) const { return static_cast<std::uint8_t>(port - base); }
+};
+
+class Piix4Host {
+public:
+    static constexpr std::uint8_t kStatusOffset = 0;
+    static constexpr std::uint8_t kControlOffset = 2;
+    static constexpr std::uint8_t kCommandOffset = 3;
+    static constexpr std::uint8_t kAddressOffset = 4;
+    static constexpr std::uint8_t kData0Offset = 5;
+    static constexpr std::uint8_t kData1Offset = 6;
+    static constexpr std::size_t kLogLength = 64;
+
+    // The bus must outlive the host.
+    explicit Piix4Host(TransferBus& bus);
+
+    std::uint8_t Read(std::uint8_t offset);
+    void Write(std::uint8_t offset, std::uint8_t value);
+
+    void SetBusyReads(unsigned reads) { busyReads_ = reads; }
+    void SetStuckBusy(bool stuck) { stuckBusy_ = stuck; }
+    void SetErrorBitStuck(bool stuck) { errorBitStuck_ = stuck; }
+    void SetGarbageInData0(bool garbage) { garbageInData0_ = garbage; }
+
+    const std::vector<Transaction>& RecentTransactions() const { return log_; }
+    void SetListener(std::function<void(const Transaction&)> listener) {
+        listener_ = std::move(listener);
+    }
+
+private:
+    struct Pending {
+        unsigned busyReadsLeft = 0;
+        std::optional<std::uint8_t> data0;  // set only by a completed read
+        std::optional<std::uint8_t> data1;
+        std::uint8_t status = 0;
+    };
+
+    std::uint8_t ReadStatus();
+    void WriteControl(std::uint8_t value);
+    std::uint8_t LatchedBits() const;
+    void Start();
+    void Complete();
+    void Record(const Transaction& transaction);
+    std::uint8_t JunkByte();
+
+    TransferBus& bus_;
+
+    std::uint8_t status_ = 0;
+    std::uint8_t control_ = 0;
+    std::uint8_t command_ = 0;
+    std::uint8_t address_ = 0;
+    std::uint8_t data0_ = 0;
+    std::uint8_t data1_ = 0;
+    std::optional<Pending> pending_;
+
+    unsigned busyReads_ = 0;
+    bool stuckBusy_ = false;
+    bool errorBitStuck_ = false;
+    bool garbageInData0_ = false;
+    std::uint32_t junkState_ = 0x2545F491;  // any non-zero seed; fixed so runs repeat
+    std::uint8_t lastJunk_ = 0;
+
+    std::vector<Transaction> log_;
+    std::function<void(const Transaction&)> listener_;
+};
+
+}  // namespace kelvane::hw::piix4

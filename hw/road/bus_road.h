@@ -1,0 +1,61 @@
+#pragma once
+// Choosing, once at start, what stands behind kelvane's ports:
+//   - the kernel road: the host's registers in front of /dev/i2c-N, the
+//     default wherever the kernel has an adapter for the host at 0x5F00;
+//   - the direct ports, where no kernel driver owns them, held by a keeper
+//     process, one monitor at a time (an exclusive lock under /run/lock);
+//   - otherwise a bus where nothing answers.
+// Every failure, and every road but the default kernel one, gets one line
+// on the diagnostics stream.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hw/direct/port_io.h"
+#include "hw/keeper/port_keeper.h"
+#include "hw/kernel/i2c_dev.h"
+#include "hw/road/bus_option.h"
+#include "io/ports.h"
+
+namespace kelvane::hw::road {
+
+// The program's ports on the direct road.
+struct ProgramPorts {
+    direct::PortRange lm78Isa;    // the index/data pair
+    direct::PortRange smbusHost;  // the host's registers the monitor uses
+};
+
+// Everything the choice reads or calls on the machine, for tests to replace.
+struct RoadSystem {
+    std::filesystem::path root = "/";  // sysfs is read under root/sys
+    std::filesystem::path lockDirectory = "/run/lock";
+    std::filesystem::path procLocks = "/proc/locks";
+    kernel::I2cDevCalls* i2c = &kernel::SystemI2cDev();
+    keeper::KeeperOptions keeper;  // the port keeper's ports and privileges
+    bool machineHasPortIo = direct::MachineHasPortIo();
+};
+
+struct Road {
+    enum class Kind {
+        kKernel,   // through `device`
+        kDirect,   // on `granted`, through the port keeper `keeper`
+        kNothing,  // nothing answers
+        kStop,     // another monitor holds the ports: exit with status 1
+    };
+    Kind kind = Kind::kNothing;
+    std::unique_ptr<io::PortBackend> backend;  // set unless kStop
+    std::string device;
+    std::vector<direct::PortRange> granted;
+    pid_t keeper = 0;
+};
+
+// Call before any thread or window exists (it may fork the keeper); drop
+// every privilege after it.
+Road ChooseRoad(const BusChoice& choice, const ProgramPorts& ports, const std::string& programPath,
+                const RoadSystem& system, std::ostream& diagnostics);
+
+}  // namespace kelvane::hw::road

@@ -1,0 +1,115 @@
+#include "hw/road/port_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace kelvane::hw::road {
+namespace {
+
+constexpr mode_t kLockMode = 0644;
+
+// A flock's line in /proc/locks: "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"
+// (device numbers in hex). Lines of waiters ("1: -> FLOCK ...") hold nothing.
+pid_t HolderInProcLocks(const std::filesystem::path& procLocks, const struct stat& file) {
+    std::ifstream in(procLocks);
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
+                  static_cast<unsigned long>(file.st_ino));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, kind, advisory, access, where;
+        long pid = 0;
+        if (!(fields >> id >> kind >> advisory >> access >> pid >> where)) continue;
+        if (kind == "FLOCK" && where == wanted && pid > 0) return static_cast<pid_t>(pid);
+    }
+    return 0;
+}
+
+// The process id the holder wrote, when it could write the file.
+pid_t HolderInFile(int fd) {
+    char text[32] = {};
+    const ssize_t length = pread(fd, text, sizeof text - 1, 0);
+    if (length <= 0) return 0;
+    const long pid = std::strtol(text, nullptr, 10);
+    return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+}  // namespace
+
+PortLock PortLock::Take(const std::filesystem::path& directory,
+                        const std::filesystem::path& procLocks) {
+    PortLock lock;
+    lock.path_ = directory / kPortLockName;
+    const char* path = lock.path_.c_str();
+    bool writable = true;
+    int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kLockMode);
+    if (fd < 0 && errno == EACCES) {
+        // Another user's file (or a sticky directory refusing O_CREAT on
+        // it): flock works as well on a descriptor open for reading.
+        writable = false;
+        fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    }
+    struct stat file {};
+    if (fd < 0 || fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        lock.error_ = fd < 0 ? errno : EINVAL;
+        if (fd >= 0) close(fd);
+        return lock;
+    }
+    // The umask must not keep other users from opening it for reading.
+    if (writable && file.st_uid == geteuid()) fchmod(fd, kLockMode);
+
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            lock.status_ = Status::kHeld;
+            lock.holder_ = HolderInProcLocks(procLocks, file);
+            if (lock.holder_ == 0) lock.holder_ = HolderInFile(fd);
+        } else {
+            lock.error_ = errno;
+        }
+        close(fd);
+        return lock;
+    }
+    if (writable) {
+        const std::string pid = std::to_string(getpid()) + "\n";
+        if (ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
+        }
+    }
+    lock.status_ = Status::kTaken;
+    lock.fd_ = fd;
+    return lock;
+}
+
+PortLock::PortLock(PortLock&& other) noexcept
+    : status_(other.status_),
+      path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      holder_(other.holder_),
+      error_(other.error_) {}
+
+PortLock& PortLock::operator=(PortLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        status_ = other.status_;
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+        holder_ = other.holder_;
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+PortLock::~PortLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+}  // namespace kelvane::hw::road

@@ -1,0 +1,41 @@
+#pragma once
+// Byte-wide x86 port I/O and the millisecond sleep that paces the bus.
+// Everything goes through one backend, chosen once at start: the real
+// ports, the simulated board, or a test fake.
+
+#include <cstdint>
+
+namespace kelvane::io {
+
+class PortBackend {
+public:
+    virtual ~PortBackend() = default;
+    virtual std::uint8_t ReadPortByte(std::uint16_t port) = 0;
+    virtual void WritePortByte(std::uint16_t port, std::uint8_t value) = 0;
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+};
+
+// The backend must outlive every port access made through it. Until one is
+// chosen, the ports behave as a bus where nothing answers.
+void UsePortBackend(PortBackend& backend);
+PortBackend& CurrentPortBackend();
+
+// Uses a backend for the life of the object, then the one before.
+class ScopedPorts {
+public:
+    explicit ScopedPorts(PortBackend& backend) : previous_(CurrentPortBackend()) {
+        UsePortBackend(backend);
+    }
+    ~ScopedPorts() { UsePortBackend(previous_); }
+    ScopedPorts(const ScopedPorts&) = delete;
+    ScopedPorts& operator=(const ScopedPorts&) = delete;
+
+private:
+    PortBackend& previous_;
+};
+
+}  // namespace kelvane::io
+
+std::uint8_t ReadPortByte(std::uint16_t port);
+void WritePortByte(std::uint16_t port, std::uint8_t value);
+void Sleep(std::uint32_t milliseconds);

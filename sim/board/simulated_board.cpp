@@ -1,0 +1,110 @@
+#include "sim/board/simulated_board.h"
+
+#include "base/clock.h"
+#include "hw/piix4/piix4_host.h"
+#include "sim/board/device_bus.h"
+#include "sim/board/lm75.h"
+#include "sim/board/lm78.h"
+
+namespace kelvane::sim::board {
+namespace {
+constexpr hw::piix4::PortWindow kHostPorts{};
+constexpr std::uint16_t kLm78IndexPort = 0x295;
+constexpr std::uint16_t kLm78DataPort = 0x296;
+constexpr std::uint8_t kNothingThere = 0xFF;  // an undriven ISA bus reads high
+}  // namespace
+
+struct SimulatedBoard::State {
+    Lm78 lm78;
+    Lm75 lm75;
+    DeviceBus bus{{&lm78, &lm75}};
+    hw::piix4::Piix4Host host{bus};
+    bool hostPresent = true;
+    bool sleepForReal = true;
+    Faults faults;
+    std::uint64_t portAccesses = 0;
+};
+
+SimulatedBoard::SimulatedBoard() : state_(std::make_unique<State>()) {}
+
+SimulatedBoard::~SimulatedBoard() = default;
+
+std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
+    ++state_->portAccesses;
+    if (kHostPorts.Contains(port)) {
+        return state_->hostPresent ? state_->host.Read(kHostPorts.Offset(port)) : kNothingThere;
+    }
+    if (port == kLm78IndexPort) return state_->lm78.ReadIndexPort();
+    if (port == kLm78DataPort) return state_->lm78.ReadDataPort();
+    return kNothingThere;
+}
+
+void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
+    ++state_->portAccesses;
+    if (kHostPorts.Contains(port)) {
+        if (state_->hostPresent) state_->host.Write(kHostPorts.Offset(port), value);
+    } else if (port == kLm78IndexPort) {
+        state_->lm78.WriteIndexPort(value);
+    } else if (port == kLm78DataPort) {
+        state_->lm78.WriteDataPort(value);
+    }
+}
+
+void SimulatedBoard::Sleep(std::uint32_t milliseconds) {
+    if (state_->sleepForReal) base::SleepFor(milliseconds);
+}
+
+void SimulatedBoard::SetHostPresent(bool present) { state_->hostPresent = present; }
+void SimulatedBoard::SetLm78IsaPresent(bool present) { state_->lm78.SetIsaPresent(present); }
+void SimulatedBoard::SetLm78SmbusPresent(bool present) { state_->lm78.SetSmbusPresent(present); }
+void SimulatedBoard::SetLm75Present(bool present) { state_->lm75.SetPresent(present); }
+bool SimulatedBoard::HostPresent() const { return state_->hostPresent; }
+bool SimulatedBoard::Lm78IsaPresent() const { return state_->lm78.IsaPresent(); }
+bool SimulatedBoard::Lm78SmbusPresent() const { return state_->lm78.SmbusPresent(); }
+bool SimulatedBoard::Lm75Present() const { return state_->lm75.Present(); }
+
+void SimulatedBoard::SetLm78Temperature(double celsius) { state_->lm78.SetTemperature(celsius); }
+void SimulatedBoard::SetLm75Temperature(double celsius) { state_->lm75.SetTemperature(celsius); }
+double SimulatedBoard::Lm78Temperature() const { return state_->lm78.Temperature(); }
+double SimulatedBoard::Lm75Temperature() const { return state_->lm75.Temperature(); }
+
+void SimulatedBoard::SetLm78Source(TemperatureSource source) {
+    state_->lm78.SetSource(std::move(source));
+}
+void SimulatedBoard::SetLm75Source(TemperatureSource source) {
+    state_->lm75.SetSource(std::move(source));
+}
+
+void SimulatedBoard::SetLm78TemperatureByte(std::optional<std::uint8_t> byte) {
+    state_->lm78.SetTemperatureByte(byte);
+}
+void SimulatedBoard::SetLm75TemperatureByte(std::optional<std::uint8_t> byte) {
+    state_->lm75.SetTemperatureByte(byte);
+}
+
+void SimulatedBoard::SetFaults(const Faults& faults) {
+    state_->faults = faults;
+    state_->host.SetStuckBusy(faults.hostStuckBusy);
+    state_->host.SetErrorBitStuck(faults.errorBitStuck);
+    state_->host.SetGarbageInData0(faults.garbageInData0);
+    state_->lm78.SetStopsAnswering(faults.lm78StopsAnswering);
+    state_->lm75.SetStopsAnswering(faults.lm75StopsAnswering);
+}
+
+const Faults& SimulatedBoard::GetFaults() const { return state_->faults; }
+
+void SimulatedBoard::SetBusyReads(unsigned reads) { state_->host.SetBusyReads(reads); }
+
+void SimulatedBoard::SetSleeps(bool sleepForReal) { state_->sleepForReal = sleepForReal; }
+
+std::uint64_t SimulatedBoard::PortAccessCount() const { return state_->portAccesses; }
+
+const std::vector<Transaction>& SimulatedBoard::RecentTransactions() const {
+    return state_->host.RecentTransactions();
+}
+
+void SimulatedBoard::SetTransactionListener(std::function<void(const Transaction&)> listener) {
+    state_->host.SetListener(std::move(listener));
+}
+
+}  // namespace kelvane::sim::board

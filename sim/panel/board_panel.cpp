@@ -1,0 +1,236 @@
+#include "sim/panel/board_panel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "sim/panel/chip_group.h"
+#include "sim/panel/panel_placement.h"
+#include "sim/panel/timed_fault.h"
+#include "winfw/app.h"
+#include "winfw/hooks.h"
+#include "winfw/qt_bridge.h"
+
+namespace kelvane::sim::panel {
+namespace {
+
+using board::Faults;
+using board::SimulatedBoard;
+
+constexpr int kPlacementPollMs = 100;
+constexpr int kSettlePolls = 10;  // unchanged frames for a second: placed for good
+
+ChipGroup::Chip Lm78() {
+    return {.name = "LM78",
+            .title = "LM78: system temperature",
+            .presence = {{"On the ISA pair (0x295)", "IsaPresent", &SimulatedBoard::Lm78IsaPresent,
+                          &SimulatedBoard::SetLm78IsaPresent},
+                         {"On the SMBus (0x2D)", "SmbusPresent", &SimulatedBoard::Lm78SmbusPresent,
+                          &SimulatedBoard::SetLm78SmbusPresent}},
+            .stopsAnswering = &Faults::lm78StopsAnswering,
+            .stepsPerDegree = 1,
+            .temperature = {&SimulatedBoard::Lm78Temperature, &SimulatedBoard::SetLm78Temperature,
+                            &SimulatedBoard::SetLm78Source}};
+}
+
+ChipGroup::Chip Lm75() {
+    return {.name = "LM75",
+            .title = "LM75: CPU temperature (SMBus 0x4C)",
+            .presence = {{"Present", "Present", &SimulatedBoard::Lm75Present,
+                          &SimulatedBoard::SetLm75Present}},
+            .stopsAnswering = &Faults::lm75StopsAnswering,
+            .stepsPerDegree = 2,
+            .temperature = {&SimulatedBoard::Lm75Temperature, &SimulatedBoard::SetLm75Temperature,
+                            &SimulatedBoard::SetLm75Source}};
+}
+
+}  // namespace
+
+QWidget* BoardPanel::MainWindowWidget() {
+    CWnd* main = AfxGetMainWnd();
+    HWND handle = main ? main->GetSafeHwnd() : nullptr;
+    return handle ? winfw::WidgetOf(handle) : nullptr;
+}
+
+BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, MonitorLocator monitor)
+    : QWidget(nullptr), board_(board), monitor_(std::move(monitor)) {
+    setWindowTitle(QStringLiteral("KELVANE simulated board"));
+    setObjectName(QStringLiteral("boardPanel"));
+
+    lm78_ = new ChipGroup(Lm78(), board_, sensors);
+    lm75_ = new ChipGroup(Lm75(), board_, sensors);
+    bus_ = new BusView;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(BuildHost());
+    layout->addWidget(lm78_);
+    layout->addWidget(lm75_);
+    auto* hint = new QLabel(QStringLiteral(
+        "Detection runs once, at start: a chip switched on later is not found until the next "
+        "run."));
+    hint->setObjectName(QStringLiteral("detectionHint"));
+    // Wrapped to whatever width the controls take, rather than setting it.
+    hint->setWordWrap(true);
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    hint->setSizePolicy(wrapped);
+    hint->setEnabled(false);  // greyed: a note, not a control
+    layout->addWidget(hint);
+    layout->addWidget(bus_, 1);
+
+    c_.lm78IsaPresent = lm78_->PresenceSwitch(0);
+    c_.lm78SmbusPresent = lm78_->PresenceSwitch(1);
+    c_.lm78StopsAnswering = lm78_->StopsAnswering();
+    c_.lm78StopsAnsweringAfter = lm78_->StopsAnsweringAfter();
+    c_.lm78Source = lm78_->SourceBox();
+    c_.lm78Slider = lm78_->Slider();
+    c_.lm78Spin = lm78_->Spin();
+    c_.lm75Present = lm75_->PresenceSwitch(0);
+    c_.lm75StopsAnswering = lm75_->StopsAnswering();
+    c_.lm75StopsAnsweringAfter = lm75_->StopsAnsweringAfter();
+    c_.lm75Source = lm75_->SourceBox();
+    c_.lm75Slider = lm75_->Slider();
+    c_.lm75Spin = lm75_->Spin();
+    c_.bus = bus_->Rows();
+    c_.portAccesses = bus_->PortAccesses();
+    c_.polls->setText(QStringLiteral("Polls: 0"));
+    ShowBus();
+
+    // A poll is a tick of the monitor's timer; the faults timed by polls
+    // must be on before the monitor reads the board in it.
+    winfw::SetTickObserver([this](HWND window, UINT_PTR) {
+        QWidget* monitor = monitor_ ? monitor_() : nullptr;
+        if (monitor && winfw::WidgetOf(window) == monitor) StartingPoll();
+    });
+
+    board_.SetTransactionListener([this](const board::Transaction& t) {
+        // Runs inside the monitor's bus access: keep the copy and leave the
+        // widgets until the event loop is back.
+        bus_->Add(t);
+        busUpdate_.Request();
+    });
+
+    placement_ = new QTimer(this);
+    connect(placement_, &QTimer::timeout, this, &BoardPanel::TryPlaceBesideMonitor);
+    placement_->start(kPlacementPollMs);
+}
+
+BoardPanel::~BoardPanel() {
+    // The board outlives the panel and may be read after it (the monitor
+    // may still be polling): nothing of the panel's may stay behind. The
+    // chip groups take their sources with them.
+    board_.SetTransactionListener(nullptr);
+    winfw::SetTickObserver(nullptr);
+}
+
+QWidget* BoardPanel::BuildHost() {
+    auto* group = new QGroupBox(QStringLiteral("SMBus host (PIIX4 at 0x5F00)"));
+    auto* grid = new QGridLayout(group);
+    // The host itself and the poll count on top; its registers' faults
+    // below, one a line, each with its "after N polls".
+    c_.hostPresent = new QCheckBox(QStringLiteral("Present"));
+    c_.hostPresent->setObjectName(QStringLiteral("hostPresent"));
+    grid->addWidget(c_.hostPresent, 0, 0);
+    c_.polls = new QLabel;
+    c_.polls->setObjectName(QStringLiteral("polls"));
+    c_.polls->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(c_.polls, 0, 1);
+    const auto fault = [&](const QString& text, const char* name) {
+        auto* row = new TimedFault(text, QLatin1String(name));
+        grid->addWidget(row, grid->rowCount(), 0, 1, 2);
+        hostFaults_.push_back(row);
+        return row;
+    };
+    TimedFault* stuckBusy = fault(QStringLiteral("Stuck busy"), "hostStuckBusy");
+    TimedFault* errorBit = fault(QStringLiteral("Error bit stays latched"), "errorBitStuck");
+    TimedFault* garbage = fault(QStringLiteral("Garbage in data 0"), "garbageInData0");
+    c_.hostStuckBusy = stuckBusy->Switch();
+    c_.hostStuckBusyAfter = stuckBusy->After();
+    c_.errorBitStuck = errorBit->Switch();
+    c_.errorBitStuckAfter = errorBit->After();
+    c_.garbageInData0 = garbage->Switch();
+    c_.garbageInData0After = garbage->After();
+
+    const Faults& faults = board_.GetFaults();
+    c_.hostPresent->setChecked(board_.HostPresent());
+    c_.hostStuckBusy->setChecked(faults.hostStuckBusy);
+    c_.errorBitStuck->setChecked(faults.errorBitStuck);
+    c_.garbageInData0->setChecked(faults.garbageInData0);
+
+    connect(c_.hostPresent, &QCheckBox::toggled, this,
+            [this](bool on) { board_.SetHostPresent(on); });
+    const auto connectFault = [this](QCheckBox* check, bool Faults::*field) {
+        connect(check, &QCheckBox::toggled, this, [this, field](bool on) {
+            Faults faults = board_.GetFaults();
+            faults.*field = on;
+            board_.SetFaults(faults);
+        });
+    };
+    connectFault(c_.hostStuckBusy, &Faults::hostStuckBusy);
+    connectFault(c_.errorBitStuck, &Faults::errorBitStuck);
+    connectFault(c_.garbageInData0, &Faults::garbageInData0);
+    return group;
+}
+
+void BoardPanel::StartingPoll() {
+    ++polls_;
+    c_.polls->setText(QStringLiteral("Polls: %1").arg(QLocale().toString(qulonglong(polls_))));
+    for (TimedFault* fault : hostFaults_) fault->StartingPoll(polls_);
+    lm78_->StartingPoll(polls_);
+    lm75_->StartingPoll(polls_);
+}
+
+ChipGroup& BoardPanel::Chip(SimChip chip) const { return chip == SimChip::kLm78 ? *lm78_ : *lm75_; }
+
+void BoardPanel::SetSource(SimChip chip, std::optional<std::size_t> sensor) {
+    Chip(chip).SetSource(sensor);
+}
+
+std::optional<std::size_t> BoardPanel::Source(SimChip chip) const { return Chip(chip).Source(); }
+
+void BoardPanel::ShowBus() { bus_->Show(board_.PortAccessCount()); }
+
+void BoardPanel::TryPlaceBesideMonitor() {
+    QWidget* monitor = monitor_ ? monitor_() : nullptr;
+    if (!monitor || !monitor->window()->isVisible()) return;
+    monitor = monitor->window();
+
+    // A window manager frames both windows a moment after they appear, and
+    // the frames change where the panel fits: place again for a little
+    // while whenever either frame has changed.
+    const QRect beside = monitor->frameGeometry();
+    const QSize size = frameGeometry().size();
+    if (placed_) {
+        if (beside == placedBeside_ && size == placedSize_) {
+            if (++settlePolls_ >= kSettlePolls) placement_->stop();
+            return;
+        }
+        settlePolls_ = 0;
+    }
+    placedBeside_ = beside;
+    placedSize_ = size;
+
+    const QScreen* screen = monitor->screen();
+    const QRect area = screen ? screen->availableGeometry() : beside;
+    // Until the panel is framed, the monitor's frame (the same manager's)
+    // is the best guess at its own.
+    QSize frame = size - this->size();
+    if (frame.isNull()) frame = beside.size() - monitor->size();
+
+    const QRect placed = PlacePanel(
+        area, beside, sizeHint().width() + frame.width(), minimumSizeHint().width() + frame.width(),
+        [this, frame](int width) {
+            const int inside = width - frame.width();
+            const int height = hasHeightForWidth() ? heightForWidth(inside) : sizeHint().height();
+            return std::max(height, minimumSizeHint().height()) + frame.height();
+        });
+    resize(placed.size() - frame);
+    move(placed.topLeft());
+    placed_ = true;
+}
+
+}  // namespace kelvane::sim::panel

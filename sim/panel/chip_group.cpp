@@ -1,0 +1,194 @@
+#include "sim/panel/chip_group.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+
+#include "sim/panel/timed_fault.h"
+
+namespace kelvane::sim::panel {
+namespace {
+
+constexpr int kMinCelsius = -55;
+constexpr int kMaxCelsius = 125;
+constexpr int kPageDegrees = 5;
+constexpr int kSourceNameChars = 16;  // of a sensor's name, at the least; more where there is room
+
+QCheckBox* CheckBox(const QString& text, const QString& objectName) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(objectName);
+    return box;
+}
+
+}  // namespace
+
+ChipGroup::ChipGroup(Chip chip, Board& board, HostSensorSource& sensors)
+    : QGroupBox(QString::fromUtf8(chip.title)),
+      chip_(std::move(chip)),
+      board_(board),
+      sensors_(sensors) {
+    setObjectName(QString::fromUtf8(chip_.name).toLower());
+    Build();
+    LoadFromBoard();
+    ConnectControls();
+}
+
+ChipGroup::~ChipGroup() {
+    // The controls outlive this part of the object (QWidget deletes them),
+    // and a combo box emits as its items go: nothing may reach here then.
+    for (QWidget* control : findChildren<QWidget*>()) control->disconnect(this);
+    // The board outlives the panel and may be read after it (the monitor
+    // may still be polling): the source calls into this group.
+    if (source_) std::invoke(chip_.temperature.follow, board_, nullptr);
+}
+
+void ChipGroup::Build() {
+    const QString prefix = objectName();
+    const QString name = QString::fromUtf8(chip_.name);
+    auto* form = new QFormLayout(this);
+
+    // One switch a line: the panel stays narrow enough to stand beside
+    // the monitor on a small screen.
+    auto* switches = new QWidget;
+    auto* column = new QVBoxLayout(switches);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (const Presence& presence : chip_.presence) {
+        presence_.push_back(CheckBox(QString::fromUtf8(presence.text),
+                                     prefix + QString::fromUtf8(presence.objectName)));
+        column->addWidget(presence_.back());
+    }
+    stopsAnswering_ = new TimedFault(QStringLiteral("Stops answering"), prefix + "StopsAnswering");
+    column->addWidget(stopsAnswering_);
+    form->addRow(switches);
+
+    sourceBox_ = new QComboBox;
+    sourceBox_->setObjectName(prefix + "Source");
+    sourceBox_->addItem(QStringLiteral("Manual"));
+    for (const HostSensor& sensor : sensors_.Sensors()) {
+        sourceBox_->addItem(QString::fromStdString(DisplayName(sensor)));
+    }
+    sourceBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sourceBox_->setMinimumContentsLength(kSourceNameChars);
+    sourceBox_->setToolTip(
+        sensors_.Sensors().empty()
+            ? QStringLiteral("Manual only: libsensors found no temperature sensor on this machine")
+            : QStringLiteral("Manual, or a temperature sensor of this machine that the chip "
+                             "follows"));
+    form->addRow(QStringLiteral("Source:"), sourceBox_);
+
+    // The slider counts the steps the chip resolves; the box shows degrees.
+    // Neither has a label of its own for a screen reader to say.
+    const int steps = chip_.stepsPerDegree;
+    slider_ = new QSlider(Qt::Horizontal);
+    slider_->setObjectName(prefix + "Slider");
+    slider_->setAccessibleName(name + " temperature");
+    slider_->setRange(kMinCelsius * steps, kMaxCelsius * steps);
+    slider_->setPageStep(kPageDegrees * steps);
+    spin_ = new QDoubleSpinBox;
+    spin_->setObjectName(prefix + "Spin");
+    spin_->setAccessibleName(name + " temperature");
+    spin_->setRange(kMinCelsius, kMaxCelsius);
+    spin_->setDecimals(steps > 1 ? 1 : 0);
+    spin_->setSingleStep(1.0 / steps);
+    spin_->setSuffix(QStringLiteral(" °C"));
+    // Typing "70" must not pass through 7 C on its way.
+    spin_->setKeyboardTracking(false);
+    auto* temperature = new QWidget;
+    auto* row = new QHBoxLayout(temperature);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(slider_, 1);
+    row->addWidget(spin_);
+    form->addRow(QStringLiteral("Temperature:"), temperature);
+}
+
+void ChipGroup::LoadFromBoard() {
+    for (std::size_t i = 0; i < presence_.size(); ++i) {
+        presence_[i]->setChecked(std::invoke(chip_.presence[i].present, board_));
+    }
+    StopsAnswering()->setChecked(board_.GetFaults().*chip_.stopsAnswering);
+    ShowTemperature(static_cast<int>(
+        std::floor(std::invoke(chip_.temperature.get, board_) * chip_.stepsPerDegree)));
+}
+
+void ChipGroup::ConnectControls() {
+    // std::invoke rather than .*: GCC 12 with UBSan gets a member function
+    // pointer called inside a lambda wrong.
+    for (std::size_t i = 0; i < presence_.size(); ++i) {
+        const auto set = chip_.presence[i].setPresent;
+        connect(presence_[i], &QCheckBox::toggled, this,
+                [this, set](bool on) { std::invoke(set, board_, on); });
+    }
+    connect(StopsAnswering(), &QCheckBox::toggled, this, [this](bool on) {
+        board::Faults faults = board_.GetFaults();
+        faults.*chip_.stopsAnswering = on;
+        board_.SetFaults(faults);
+    });
+    connect(slider_, &QSlider::valueChanged, this, &ChipGroup::SetTemperature);
+    connect(spin_, &QDoubleSpinBox::valueChanged, this, [this](double celsius) {
+        SetTemperature(static_cast<int>(std::lround(celsius * chip_.stepsPerDegree)));
+    });
+    connect(sourceBox_, &QComboBox::currentIndexChanged, this, &ChipGroup::OnSourceChosen);
+}
+
+QCheckBox* ChipGroup::StopsAnswering() const { return stopsAnswering_->Switch(); }
+
+QSpinBox* ChipGroup::StopsAnsweringAfter() const { return stopsAnswering_->After(); }
+
+void ChipGroup::StartingPoll(std::uint64_t poll) { stopsAnswering_->StartingPoll(poll); }
+
+void ChipGroup::SetTemperature(int steps) {
+    std::invoke(chip_.temperature.set, board_, double(steps) / chip_.stepsPerDegree);
+    // A typed 47.3 shows as the 47.5 the chip will hold.
+    ShowTemperature(steps);
+}
+
+void ChipGroup::ShowTemperature(int steps) {
+    const QSignalBlocker sliderBlocker(slider_);
+    const QSignalBlocker spinBlocker(spin_);
+    slider_->setValue(steps);
+    spin_->setValue(double(steps) / chip_.stepsPerDegree);
+}
+
+void ChipGroup::ShowFollowedTemperature() {
+    if (!source_) return;
+    const int steps = static_cast<int>(
+        std::floor(std::invoke(chip_.temperature.get, board_) * chip_.stepsPerDegree));
+    if (slider_->value() != steps) ShowTemperature(steps);
+}
+
+void ChipGroup::SetSource(std::optional<std::size_t> sensor) {
+    const int index = sensor && *sensor < sensors_.Sensors().size() ? int(*sensor) + 1 : 0;
+    sourceBox_->setCurrentIndex(index);
+}
+
+void ChipGroup::OnSourceChosen(int comboIndex) {
+    source_ = comboIndex > 0 ? std::optional<std::size_t>(comboIndex - 1) : std::nullopt;
+
+    Board::TemperatureSource source;
+    if (source_) {
+        source = [this, index = *source_] {
+            followedUpdate_.Request();
+            return sensors_.Read(index);
+        };
+    }
+    std::invoke(chip_.temperature.follow, board_, std::move(source));
+    // The chip takes the sensor's value at once, so that the panel shows it
+    // before the monitor next reads the chip.
+    if (source_) {
+        if (const std::optional<double> now = sensors_.Read(*source_)) {
+            std::invoke(chip_.temperature.set, board_, *now);
+        }
+    }
+    slider_->setEnabled(!source_);
+    spin_->setEnabled(!source_);
+    ShowFollowedTemperature();
+}
+
+}  // namespace kelvane::sim::panel

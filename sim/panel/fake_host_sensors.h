@@ -1,0 +1,39 @@
+#pragma once
+// Host sensors for tests: a fixed list whose readings the test sets, and a
+// count of how often each was read (each read is one conversion of a chip
+// that follows it).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/panel/host_sensors.h"
+
+namespace kelvane::sim::panel {
+
+class FakeHostSensors final : public HostSensorSource {
+public:
+    std::size_t Add(std::string chip, std::string label, std::optional<double> celsius) {
+        sensors_.push_back({std::move(chip), std::move(label)});
+        values_.push_back(celsius);
+        reads_.push_back(0);
+        return sensors_.size() - 1;
+    }
+    void Set(std::size_t index, std::optional<double> celsius) { values_.at(index) = celsius; }
+    int Reads(std::size_t index) const { return reads_.at(index); }
+
+    const std::vector<HostSensor>& Sensors() const override { return sensors_; }
+    std::optional<double> Read(std::size_t index) override {
+        if (index >= values_.size()) return std::nullopt;
+        ++reads_[index];
+        return values_[index];
+    }
+
+private:
+    std::vector<HostSensor> sensors_;
+    std::vector<std::optional<double>> values_;
+    std::vector<int> reads_;
+};
+
+}  // namespace kelvane::sim::panel

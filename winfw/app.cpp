@@ -1,0 +1,139 @@
+#include "winfw/app.h"
+
+#include "winfw/qt_bridge.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "winfw/close_on_signals.h"
+#include "winfw/dialog.h"
+#include "winfw/window_handle.h"
+
+namespace fw = kelvane::winfw;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHelp, "kelvane.help", QtWarningMsg)
+
+CWinApp* g_app = nullptr;
+std::string g_argv0;
+std::string g_title;
+
+// Template ids of help contexts start here.
+constexpr UINT kDialogHelpContextBase = 0x20000;
+
+std::string ExecutablePath() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? g_argv0 : self.string();
+}
+
+// "/opt/kelvane/KELVANE.EXE" -> "KELVANE".
+std::string TitleFrom(const std::string& argv0) {
+    std::string name = argv0.substr(argv0.find_last_of('/') + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) { g_app = this; }
+
+CWinApp::~CWinApp() {
+    if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return FALSE; }
+
+int CWinApp::ExitInstance() { return 0; }
+
+BOOL CWinApp::Enable3dControlsStatic() { return TRUE; }
+
+void CWinApp::OnHelp() {
+    std::filesystem::path file(ExecutablePath());
+    file.replace_extension(".HLP");  // appended when there is none
+    HWND active = fw::NewestModalDialog();
+    if (!active) active = fw::LiveWindowOf(m_pMainWnd);
+    const UINT context =
+        kDialogHelpContextBase + (active && active->resource ? active->resource->id : 0);
+    // The desktop's viewer takes a file, not a context; the context is logged.
+    qCDebug(lcHelp) << "help" << file.c_str() << "context" << Qt::hex << context;
+    const QString path = QString::fromStdString(file.string());
+    const bool opened =
+        QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!opened) AfxMessageBox("Failed to launch help.");
+}
+
+const kelvane::winfw::MessageMap* CWinApp::GetMessageMap() const { return GetThisMessageMap(); }
+
+const kelvane::winfw::MessageMap* CWinApp::GetThisMessageMap() {
+    static const MessageMapEntry entries[] = {
+        fw::MapCommand<&CWinApp::OnHelp>(0, ID_HELP),
+    };
+    static const MessageMap map{nullptr, entries};
+    return &map;
+}
+
+void kelvane::winfw::PreferXcbUnderWayland() {
+    // Native Wayland clients can neither stay on top nor ring the bell; the
+    // X server of the session can do both.
+    if (IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+int AfxWinMain(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return -1;
+    g_argv0 = argc > 0 && argv && argv[0] ? argv[0] : "";
+
+    static int qtArgc;
+    qtArgc = argc;
+    std::unique_ptr<QApplication> ownApplication;
+    if (!QApplication::instance()) ownApplication = fw::OpenApplication(qtArgc, argv);
+
+    if (!app->m_pszAppName) {
+        g_title = TitleFrom(g_argv0);
+        app->m_pszAppName = g_title.c_str();
+    }
+    // The program's desktop entry bears its name: WM_CLASS (from the
+    // application name) and the desktop-file name let task bars match the
+    // window with its menu entry and icon.
+    QCoreApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszAppName));
+
+    // A dialog program serves its dialog inside InitInstance and says FALSE:
+    // then no loop of ours runs, only the exit processing. Signals to end
+    // close the windows as the user would, from before the first one shows.
+    {
+        const fw::CloseOnSignals closeOnSignals;
+        if (app->InitInstance()) QApplication::exec();
+    }
+    // The main window's object may be gone already; never touch it then.
+    if (app->m_pMainWnd && !fw::LiveWindowOf(app->m_pMainWnd)) app->m_pMainWnd = nullptr;
+    const int status = app->ExitInstance();
+
+    if (ownApplication) {
+        // Windows still open go before the application object does.
+        fw::DestroyAllTopLevels();
+        ownApplication.reset();
+    }
+    return status;
+}

@@ -1,0 +1,106 @@
+#include "winfw/close_on_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+#include "winfw/window_handle.h"
+
+namespace kelvane::winfw {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile std::sig_atomic_t g_writeEnd = -1;
+
+extern "C" void WriteSignalToPipe(int signo) {
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(signo);
+    // A full pipe already holds a request to close; one more adds nothing.
+    [[maybe_unused]] const ssize_t written = write(g_writeEnd, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+CloseOnSignals::CloseOnSignals() {
+    if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+        qWarning(
+            "cannot watch for SIGTERM, SIGINT and SIGHUP (%s): they end the program "
+            "without closing its window",
+            std::strerror(errno));
+        return;
+    }
+    g_writeEnd = pipe_[1];
+    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this] { OnReadable(); });
+
+    struct sigaction action = {};
+    action.sa_handler = WriteSignalToPipe;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signo : kSignals) sigaddset(&action.sa_mask, signo);
+    static_assert(std::size(kSignals) == kSignalCount);
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
+        if (previous_[i].sa_handler == SIG_IGN) continue;
+        installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+}
+
+CloseOnSignals::~CloseOnSignals() {
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    notifier_.reset();
+    g_writeEnd = -1;
+    for (int& end : pipe_) {
+        if (end >= 0) close(end);
+        end = -1;
+    }
+}
+
+void CloseOnSignals::OnReadable() {
+    unsigned char bytes[16];
+    int last = 0;
+    for (ssize_t n; (n = read(pipe_[0], bytes, sizeof bytes)) > 0;) last = bytes[n - 1];
+    if (last == 0) return;
+    qCDebug(lcWindows) << "signal" << last << "closes the windows";
+    CloseStep();
+}
+
+void CloseOnSignals::CloseStep() {
+    HWND window = NewestOpenModal();
+    if (!window) {
+        if (NewestModal()) {
+            // Only windows already ended are left; their loops return next.
+            QTimer::singleShot(0, notifier_.get(), [this] { CloseStep(); });
+        } else {
+            // No window of ours runs a loop: end the application's own, if one runs.
+            QCoreApplication::exit(0);
+        }
+        return;
+    }
+    {
+        DeliveryScope scope;
+        if (window->kind == WindowKind::MessageBox) {
+            if (auto* box = qobject_cast<QDialog*>(window->widget.data())) box->reject();
+        } else {
+            // The dialog decides, as for a click on Close: by default it cancels.
+            Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    }
+    // The window under it ends once this one's loop has returned, and a
+    // tick may open a box meanwhile: look again from whichever loop runs next.
+    QTimer::singleShot(0, notifier_.get(), [this] { CloseStep(); });
+}
+
+}  // namespace kelvane::winfw

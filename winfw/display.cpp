@@ -1,0 +1,179 @@
+// The display check, and the making of the application object with it.
+
+#include "winfw/display.h"
+
+#include <QApplication>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "winfw/qt_bridge.h"
+
+namespace kelvane::winfw {
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return value;
+}
+
+std::string ProgramName(int argc, char** argv) {
+    const std::string path = argc > 0 && argv && argv[0] ? argv[0] : "";
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// "xcb:option=1" -> "xcb".
+std::string_view BaseOf(std::string_view platform) {
+    return platform.substr(0, platform.find(':'));
+}
+
+bool LooksForX(const DisplayRequest& request) {
+    return request.platform.empty() || BaseOf(request.platform) == "xcb";
+}
+
+bool LooksForWayland(const DisplayRequest& request) {
+    return request.platform.empty() || BaseOf(request.platform).starts_with("wayland");
+}
+
+std::string Describe(const char* name, const std::optional<std::string>& value) {
+    return value ? std::string(name) + "=\"" + *value + "\"" : std::string(name) + " not set";
+}
+
+}  // namespace
+
+DisplayRequest CurrentDisplayRequest(int argc, char** argv) {
+    DisplayRequest request;
+    request.platform = Variable("QT_QPA_PLATFORM").value_or("");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "-platform") request.platform = argv[i + 1];
+    }
+    request.display = Variable("DISPLAY");
+    request.waylandDisplay = Variable("WAYLAND_DISPLAY");
+    return request;
+}
+
+bool ClearlyWithoutDisplay(const DisplayRequest& request) {
+    // A Wayland client without WAYLAND_DISPLAY still tries "wayland-0".
+    return LooksForX(request) && !request.display &&
+           (!request.platform.empty() || !request.waylandDisplay);
+}
+
+std::string NoDisplayLine(std::string_view program, const DisplayRequest& request,
+                          bool platformMissing) {
+    std::string line = std::string(program) + ": cannot open a display (";
+    if (platformMissing) {
+        return line + "Qt has no plugin for the platform \"" + request.platform +
+               "\"); install it, or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)";
+    }
+    line += request.platform.empty() ? "Qt's default platform"
+                                     : "Qt platform \"" + request.platform + "\"";
+    bool anySet = false;
+    std::string toSet;
+    auto mention = [&](const char* name, const std::optional<std::string>& value) {
+        line += ", " + Describe(name, value);
+        anySet = anySet || value.has_value();
+        toSet += (toSet.empty() ? "" : " or ") + std::string(name);
+    };
+    if (LooksForX(request)) mention("DISPLAY", request.display);
+    if (LooksForWayland(request)) mention("WAYLAND_DISPLAY", request.waylandDisplay);
+    line += "); ";
+    if (toSet.empty()) {
+        line += "check that platform's settings, or unset QT_QPA_PLATFORM in a desktop session";
+    } else if (anySet) {
+        line += "check that the display is running and that you may use it (XAUTHORITY, xhost)";
+    } else {
+        line += "start " + std::string(program) + " from a desktop session, or set " + toSet;
+    }
+    return line;
+}
+
+void EndIfWithoutDisplay(int argc, char** argv) {
+    const DisplayRequest request = CurrentDisplayRequest(argc, argv);
+    if (!ClearlyWithoutDisplay(request)) return;
+    std::fprintf(stderr, "%s\n", NoDisplayLine(ProgramName(argc, argv), request, false).c_str());
+    std::exit(1);
+}
+
+namespace {
+
+// While the application object is made, Qt's messages are held back: when
+// its platform fails to start they would only bury the one line that says
+// why; otherwise they go out as usual afterwards.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+
+struct StartWatch {
+    std::mutex mutex;
+    bool active = false;
+    std::vector<HeldMessage> held;
+    QtMessageHandler previous = nullptr;
+    DisplayRequest request;
+    std::string program;
+};
+
+// Static: a thread of Qt's may still be logging as the watch ends.
+StartWatch& Watch() {
+    static StartWatch watch;
+    return watch;
+}
+
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    StartWatch& watch = Watch();
+    std::unique_lock lock(watch.mutex);
+    if (watch.active && type == QtFatalMsg && text.contains("platform plugin")) {
+        bool missing = false;
+        for (const HeldMessage& message : watch.held) {
+            missing = missing || message.text.contains("Could not find the Qt platform plugin");
+        }
+        const std::string line = NoDisplayLine(watch.program, watch.request, missing);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        // Inside the toolkit's constructor: nothing more may run.
+        std::_Exit(1);
+    }
+    if (watch.active && type != QtFatalMsg) {
+        watch.held.push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    const QtMessageHandler previous = watch.previous;
+    lock.unlock();
+    previous(type, context, text);
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv) {
+    PreferXcbUnderWayland();
+    EndIfWithoutDisplay(argc, argv);
+
+    StartWatch& watch = Watch();
+    {
+        std::lock_guard lock(watch.mutex);
+        watch.held.clear();
+        watch.request = CurrentDisplayRequest(argc, argv);
+        watch.program = ProgramName(argc, argv);
+        watch.active = true;
+        watch.previous = qInstallMessageHandler(HoldOrEnd);
+    }
+    auto application = std::make_unique<QApplication>(argc, argv);
+    std::vector<HeldMessage> held;
+    {
+        std::lock_guard lock(watch.mutex);
+        qInstallMessageHandler(watch.previous);
+        watch.active = false;
+        held.swap(watch.held);
+    }
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        watch.previous(message.type, context, message.text);
+    }
+    return application;
+}
+
+}  // namespace kelvane::winfw

@@ -1,0 +1,35 @@
+#pragma once
+// Whether the program can have a display. Started where none can be opened,
+// a program says so in one line on stderr, what it looked for and what to
+// do, and ends with status 1 (instead of the toolkit's abort).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvane::winfw {
+
+// Where the toolkit will look for a display.
+struct DisplayRequest {
+    // -platform, else QT_QPA_PLATFORM; empty when Qt chooses.
+    std::string platform;
+    // DISPLAY and WAYLAND_DISPLAY, when set and not empty.
+    std::optional<std::string> display;
+    std::optional<std::string> waylandDisplay;
+};
+DisplayRequest CurrentDisplayRequest(int argc, char** argv);
+
+// True when the request cannot reach any display: the X platform, or Qt's
+// own choice, with neither variable set.
+bool ClearlyWithoutDisplay(const DisplayRequest& request);
+
+// The line, without its newline. `platformMissing`: Qt has no plugin for the
+// platform asked for.
+std::string NoDisplayLine(std::string_view program, const DisplayRequest& request,
+                          bool platformMissing);
+
+// Before anything else starts: ends the program with the line and status 1
+// when ClearlyWithoutDisplay.
+void EndIfWithoutDisplay(int argc, char** argv);
+
+}  // namespace kelvane::winfw
