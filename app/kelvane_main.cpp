@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/monitor_app.h"
 #include "app/program_version.h"
+#include "app/run_monitor.h"
 #include "hw/keeper/privileges.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
-#include "io/absent_bus.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
-#include "res/resources.h"
 #include "winfw/display.h"
 
 namespace {
@@ -88,9 +86,5 @@ int main(int argc, char** argv) {
                                                  std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 
-    kelvane::io::UsePortBackend(*road.backend);
-    kelvane::winfw::SetResourceModule(KelvaneResources());
-    const int status = AfxWinMain(argc, argv);
-    kelvane::io::UsePortBackend(kelvane::io::AbsentBus());
-    return status;
+    return RunMonitor(*road.backend, argc, argv);
 }

@@ -7,11 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/monitor_app.h"
+#include "app/run_monitor.h"
 #include "app/sim_options.h"
 #include "base/clock.h"
-#include "io/absent_bus.h"
-#include "res/resources.h"
 #include "sim/board/simulated_board.h"
 #include "sim/panel/board_panel.h"
 #include "sim/panel/default_board.h"
@@ -43,13 +41,9 @@ int main(int argc, char** argv) {
         panel.show();
 
         // The monitor reaches the board through the panel, which shows
-        // the accesses as they come.
-        kelvane::io::UsePortBackend(panel.Ports());
-        kelvane::winfw::SetResourceModule(KelvaneResources());
-        // Returns once the monitor window has closed; the panel goes with it.
-        status = AfxWinMain(argc, argv);
-        // Nothing may reach the panel or the board once they are gone.
-        kelvane::io::UsePortBackend(kelvane::io::AbsentBus());
+        // the accesses as they come. Returns once the monitor window has
+        // closed; the panel goes with it.
+        status = RunMonitor(panel.Ports(), argc, argv);
     }
     return status;
 }

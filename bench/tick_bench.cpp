@@ -2,40 +2,35 @@
 
 #include <benchmark/benchmark.h>
 
-#include "io/ports.h"
-#include "monitor/monitor_dlg.h"
-#include "monitor/monitoring_state.h"
-#include "res/resources.h"
 #include "sim/board/simulated_board.h"
-#include "winfw/hooks.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
+using kelvane::testing::MonitorSession;
+
 struct Monitor {
     explicit Monitor(bool realSleeps) {
-        g_state = {};
         board.SetSleeps(realSleeps);
         board.SetLm78Temperature(40);
         board.SetLm75Temperature(45);
-        dlg.Create();
+        session.Open(MonitorSession::Ticks::kOnlyTick);
     }
     kelvane::sim::board::SimulatedBoard board;
-    kelvane::io::ScopedPorts ports{board};
-    kelvane::winfw::ScopedResourceModule resources{KelvaneResources()};
-    CMonitorDlg dlg;
+    MonitorSession session{board};
 };
 
 // Reads, texts, both refreshes and the alarm checks, without the sleeps.
 void BM_Tick_NoSleeps(benchmark::State& state) {
     Monitor monitor(false);
-    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+    for (auto _ : state) monitor.session.Tick();
 }
 BENCHMARK(BM_Tick_NoSleeps)->Unit(benchmark::kMicrosecond);
 
 // The real tick: two SMBus reads of at least 210 ms each hold the window.
 void BM_Tick_RealSleeps(benchmark::State& state) {
     Monitor monitor(true);
-    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+    for (auto _ : state) monitor.session.Tick();
 }
 BENCHMARK(BM_Tick_RealSleeps)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -44,7 +39,7 @@ BENCHMARK(BM_Tick_RealSleeps)->Iterations(3)->Unit(benchmark::kMillisecond)->Use
 void BM_Tick_HostStuckBusy(benchmark::State& state) {
     Monitor monitor(true);
     monitor.board.SetFaults({.hostStuckBusy = true});
-    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+    for (auto _ : state) monitor.session.Tick();
 }
 BENCHMARK(BM_Tick_HostStuckBusy)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -53,7 +48,7 @@ BENCHMARK(BM_Tick_HostStuckBusy)->Iterations(3)->Unit(benchmark::kMillisecond)->
 void BM_Tick_HostGone(benchmark::State& state) {
     Monitor monitor(true);
     monitor.board.SetHostPresent(false);
-    for (auto _ : state) monitor.dlg.SendMessage(WM_TIMER, IDT_POLL);
+    for (auto _ : state) monitor.session.Tick();
 }
 BENCHMARK(BM_Tick_HostGone)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

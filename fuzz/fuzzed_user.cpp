@@ -7,7 +7,7 @@
 namespace kelvane::fuzz {
 namespace {
 
-using soak::Sensor;
+using testing::Sensor;
 
 // What an action byte asks for: its low three bits. The rest picks a list
 // entry to choose, or the field to type into (bit 3) and the number typed.
@@ -31,7 +31,7 @@ bool IsTick(std::uint8_t action) {
 
 }  // namespace
 
-FuzzedUser::FuzzedUser(soak::MonitorSession& session, InputBus& bus)
+FuzzedUser::FuzzedUser(testing::MonitorSession& session, InputBus& bus)
     : session_(session), bus_(bus) {
     known_.alarm = true;
     known_.limit[0] = "55";
@@ -41,14 +41,11 @@ FuzzedUser::FuzzedUser(soak::MonitorSession& session, InputBus& bus)
 
 void FuzzedUser::Run() {
     session_.whileBoxUp = [this](Sensor) { WhileBoxUp(); };
-    if (!session_.Open()) {
-        std::fprintf(stderr, "the monitor window could not be made\n");
-        std::abort();
-    }
+    session_.Open(testing::MonitorSession::Ticks::kOnlyTick);
     // Whatever the bus said, start-up leaves the pair as found; clicks
     // move it from there.
     known_.pair =
-        soak::RunKnowledge::Pair{session_.Checked(IDC_LM78_ISA), session_.Checked(IDC_LM78_SMB)};
+        testing::RunKnowledge::Pair{session_.Checked(IDC_LM78_ISA), session_.Checked(IDC_LM78_SMB)};
     Check();
     for (int n = 0; n < kMaxActions && session_.TicksDelivered() < kMaxTicks; ++n) {
         const std::optional<std::uint8_t> action = bus_.NextAction();
@@ -77,7 +74,7 @@ void FuzzedUser::Act(std::uint8_t action) {
             const Sensor sensor = kind == kSystemList ? Sensor::kSystem : Sensor::kCpu;
             session_.DropList(sensor);
             listDown_ = sensor;
-            known_.listOpen[soak::SensorIndex(sensor)] = true;
+            known_.listOpen[testing::SensorIndex(sensor)] = true;
             return;
         }
         default: {
@@ -91,7 +88,7 @@ void FuzzedUser::Act(std::uint8_t action) {
 
 void FuzzedUser::CloseList(std::uint8_t action) {
     const Sensor sensor = *listDown_;
-    const int i = soak::SensorIndex(sensor);
+    const int i = testing::SensorIndex(sensor);
     listDown_.reset();
     switch (action % kKinds) {
         case kSystemList: {
@@ -114,7 +111,7 @@ void FuzzedUser::CloseList(std::uint8_t action) {
 }
 
 void FuzzedUser::ClickPair(bool isa) {
-    soak::RunKnowledge::Pair& pair = *known_.pair;
+    testing::RunKnowledge::Pair& pair = *known_.pair;
     const bool wasChecked = isa ? pair.isa : pair.smb;
     isa ? session_.ClickIsa() : session_.ClickSmb();
     known_.pairClicked = true;
@@ -135,13 +132,13 @@ void FuzzedUser::WhileBoxUp() {
 }
 
 void FuzzedUser::Tick() {
-    known_.held = soak::TextsToHold(session_);
+    known_.held = testing::TextsToHold(session_);
     session_.Tick();
     Check();
 }
 
 void FuzzedUser::Check() {
-    const std::vector<std::string> broken = soak::BrokenInvariants(session_, known_);
+    const std::vector<std::string> broken = testing::BrokenInvariants(session_, known_);
     if (broken.empty()) return;
     std::fprintf(stderr, "after %d ticks:\n", session_.TicksDelivered());
     for (const std::string& line : broken) std::fprintf(stderr, "  %s\n", line.c_str());

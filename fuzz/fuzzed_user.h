@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "fuzz/input_bus.h"
-#include "soak/monitor_invariants.h"
-#include "soak/monitor_session.h"
+#include "testing/monitor_invariants.h"
+#include "testing/monitor_session.h"
 
 namespace kelvane::fuzz {
 
@@ -22,7 +22,7 @@ public:
     static constexpr int kMaxActions = 64;
     static constexpr int kMaxBoxDepth = 3;
 
-    FuzzedUser(soak::MonitorSession& session, InputBus& bus);
+    FuzzedUser(testing::MonitorSession& session, InputBus& bus);
 
     // Start-up, the actions, and one last tick.
     void Run();
@@ -35,10 +35,10 @@ private:
     void Tick();
     void Check();
 
-    soak::MonitorSession& session_;
+    testing::MonitorSession& session_;
     InputBus& bus_;
-    soak::RunKnowledge known_;
-    std::optional<soak::Sensor> listDown_;
+    testing::RunKnowledge known_;
+    std::optional<testing::Sensor> listDown_;
     int boxDepth_ = 0;
 };
 

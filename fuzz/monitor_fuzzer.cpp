@@ -10,8 +10,8 @@
 #include "base/clock.h"
 #include "fuzz/fuzzed_user.h"
 #include "fuzz/input_bus.h"
-#include "soak/monitor_session.h"
-#include "soak/offscreen_qt.h"
+#include "testing/monitor_session.h"
+#include "testing/offscreen_qt.h"
 
 namespace {
 // The status-wait spins (and any bound in program time) run this much
@@ -20,7 +20,7 @@ constexpr std::uint32_t kTimeCompression = 1000;
 
 void Run(const std::uint8_t* data, std::size_t size) {
     kelvane::fuzz::InputBus bus(data, size);
-    kelvane::soak::MonitorSession session(bus);
+    kelvane::testing::MonitorSession session(bus);
     kelvane::fuzz::FuzzedUser(session, bus).Run();
 }
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static char* qtArgv[] = {(*argc > 0 ? (*argv)[0] : nullptr), nullptr};
     static QApplication* application = new QApplication(qtArgc, qtArgv);
     (void)application;
-    kelvane::soak::SilenceOffscreenNotices();
+    kelvane::testing::SilenceOffscreenNotices();
     kelvane::base::SetTimeCompression(kTimeCompression);
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/clock.h"
-#include "soak/offscreen_qt.h"
 #include "soak/soak_run.h"
+#include "testing/offscreen_qt.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    kelvane::soak::SilenceOffscreenNotices();
-    kelvane::soak::StartQtWorkerPoolInFull();
+    kelvane::testing::SilenceOffscreenNotices();
+    kelvane::testing::StartQtWorkerPoolInFull();
     const kelvane::base::ScopedTimeCompression clock(kTimeCompression);
 
     std::printf("soak: seed %llu, %ld ticks\n", static_cast<unsigned long long>(options.seed),

@@ -55,8 +55,8 @@ bool SoakRun::Run() {
         Gesture();
         Tick();
     }
-    figures_.boxes += session_->BoxesShown();
-    figures_.beeps += session_->Beeps();
+    figures_.boxes += long(session_->boxes.size());
+    figures_.beeps += session_->beeps;
     session_.reset();
     figures_.end = CurrentUsage();
     if (!failure_.empty()) return false;
@@ -82,8 +82,8 @@ void SoakRun::CheckFlat(const ProcessUsage& from, const ProcessUsage& to) {
 
 void SoakRun::StartRun() {
     if (session_) {
-        figures_.boxes += session_->BoxesShown();
-        figures_.beeps += session_->Beeps();
+        figures_.boxes += long(session_->boxes.size());
+        figures_.beeps += session_->beeps;
         session_.reset();
     }
     ++figures_.runs;
@@ -117,10 +117,7 @@ void SoakRun::StartRun() {
 
     session_ = std::make_unique<MonitorSession>(board_);
     session_->whileBoxUp = [this](Sensor sensor) { WhileBoxUp(sensor); };
-    if (!session_->Open()) {
-        Fail("the monitor window could not be made");
-        return;
-    }
+    session_->Open(MonitorSession::Ticks::kOnlyTick);
     if (!model_.found[1]) model_.found[1] = g_state.bLM75Found != 0;
     RunKnowledge known = Knowledge();
     // The start-up read the LM78 over the ISA pair, whatever the pair says now.

@@ -10,12 +10,21 @@
 
 #include "sim/board/simulated_board.h"
 #include "soak/board_settings.h"
-#include "soak/monitor_invariants.h"
-#include "soak/monitor_session.h"
 #include "soak/process_usage.h"
 #include "soak/soak_random.h"
+#include "testing/monitor_invariants.h"
+#include "testing/monitor_session.h"
 
 namespace kelvane::soak {
+
+using testing::BrokenInvariants;
+using testing::HeldTexts;
+using testing::MonitorSession;
+using testing::RunKnowledge;
+using testing::Sensor;
+using testing::SensorIndex;
+using testing::SensorName;
+using testing::TextsToHold;
 
 struct SoakFigures {
     long ticks = 0;        // every tick delivered, those inside warning boxes too

@@ -15,8 +15,8 @@
 #include "monitor/monitoring_state.h"
 #include "res/resources.h"
 #include "sim/board/simulated_board.h"
-#include "support/fake_ports.h"
-#include "support/qt_helpers.h"
+#include "testing/fake_ports.h"
+#include "testing/qt_helpers.h"
 #include "winfw/hooks.h"
 
 namespace {
@@ -108,7 +108,6 @@ protected:
         for (const int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
     }
     ~SignalEndsTheProgram() override {
-        kelvane::winfw::SetBeepHandler(nullptr);
         for (const int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
     }
 };
@@ -123,7 +122,7 @@ TEST_P(SignalEndsTheProgram, ThroughTheWindowsOwnClose) {
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     const kelvane::base::ScopedTimeCompression clock(1000);  // the first poll 3 ms in
     int beeps = 0;
-    kelvane::winfw::SetBeepHandler([&](UINT) { ++beeps; });
+    const kelvane::winfw::ScopedBeepHandler countBeeps([&](UINT) { ++beeps; });
 
     bool raised = false;
     QTimer user;

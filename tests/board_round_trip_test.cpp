@@ -10,7 +10,7 @@
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 #include "sim/board/simulated_board.h"
-#include "support/monitor_harness.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
     int ReadLm75() { return CMonitorDlg::ReadLM75(LM75_REG_TEMP, LM75_DEFAULT_ADDR); }
 
     SimulatedBoard board;
-    kelvane::testing::MonitorHarness harness{board};
+    kelvane::testing::MonitorSession harness{board};
 };
 
 TEST_F(BoardRoundTrip, Lm75GivesItsFirstByteRoundedDown) {

@@ -17,7 +17,7 @@
 
 #include "hw/piix4/piix4_host.h"
 
-#include "support/board_ports.h"
+#include "testing/board_ports.h"
 
 namespace {
 

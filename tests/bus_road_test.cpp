@@ -15,9 +15,9 @@
 
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
-#include "support/fake_i2c_dev.h"
-#include "support/scratch_directory.h"
-#include "support/shared_port_io.h"
+#include "testing/fake_i2c_dev.h"
+#include "testing/scratch_directory.h"
+#include "testing/shared_port_io.h"
 
 namespace {
 

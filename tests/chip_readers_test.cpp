@@ -10,8 +10,8 @@
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "support/fake_ports.h"
-#include "support/monitor_harness.h"
+#include "testing/fake_ports.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
     }
 
     FakePorts ports;
-    MonitorHarness harness{ports};
+    MonitorSession harness{ports};
 };
 
 struct SequenceCase {

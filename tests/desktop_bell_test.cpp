@@ -153,19 +153,19 @@ TEST(DesktopBell, ConnectsAnewAtTheRingAfterTheServerWentAway) {
 
 TEST(MessageBeep, RingsTheDesktopBellUnlessABeepHandlerTakesIt) {
     SoundWorld world;
-    kelvane::winfw::SetDesktopBell(BellIn(world));
+    const kelvane::winfw::ScopedDesktopBell desktopBell(BellIn(world));
     MessageBeep(0);
     EXPECT_EQ(world.played, std::vector<std::string>{"bell"});
 
     std::vector<UINT> handled;
-    kelvane::winfw::SetBeepHandler([&](UINT type) { handled.push_back(type); });
-    MessageBeep(0x30);
-    kelvane::winfw::SetBeepHandler(nullptr);
+    {
+        const kelvane::winfw::ScopedBeepHandler handler(
+            [&](UINT type) { handled.push_back(type); });
+        MessageBeep(0x30);
+    }
     EXPECT_EQ(handled, std::vector<UINT>{0x30});
     EXPECT_EQ(world.played.size(), 1u);
     EXPECT_EQ(world.xBells, 0);
-
-    kelvane::winfw::SetDesktopBell(nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hw/direct/direct_ports.h"
-#include "support/fake_port_io.h"
+#include "testing/fake_port_io.h"
 
 namespace {
 

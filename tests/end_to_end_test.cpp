@@ -17,7 +17,7 @@
 #include "monitor/monitoring_state.h"
 #include "res/resources.h"
 #include "sim/board/simulated_board.h"
-#include "support/qt_helpers.h"
+#include "testing/qt_helpers.h"
 #include "winfw/hooks.h"
 
 namespace {
@@ -31,7 +31,8 @@ TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     const kelvane::base::ScopedTimeCompression clock(100);
     int beeps = 0;
-    kelvane::winfw::SetBeepHandler([&](UINT) { ++beeps; });
+    std::optional<kelvane::winfw::ScopedBeepHandler> countBeeps(std::in_place,
+                                                                [&](UINT) { ++beeps; });
 
     CMonitorDlg dlg;
     theApp.m_pMainWnd = &dlg;
@@ -70,7 +71,7 @@ TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
 
     dlg.DoModal();
 
-    kelvane::winfw::SetBeepHandler(nullptr);
+    countBeeps.reset();
     ASSERT_EQ(seen.opened, 2);
     EXPECT_EQ(seen.text, "The system is overheating!");
     EXPECT_EQ(seen.caption, QString(theApp.m_pszAppName ? theApp.m_pszAppName : ""));

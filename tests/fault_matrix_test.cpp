@@ -20,8 +20,8 @@
 #include "base/clock.h"
 #include "monitor/monitor_dlg.h"
 #include "sim/board/simulated_board.h"
-#include "support/monitor_harness.h"
-#include "support/program_clock.h"
+#include "testing/monitor_session.h"
+#include "testing/program_clock.h"
 #include "winfw/hooks.h"
 
 namespace {
@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using kelvane::sim::board::SimulatedBoard;
 using kelvane::testing::ClockedPorts;
-using kelvane::testing::MonitorHarness;
+using kelvane::testing::MonitorSession;
 using kelvane::testing::ProgramClock;
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -133,7 +133,7 @@ public:
         Nanoseconds startedAt{};
         int beeps = 0;
         std::size_t boxes = 0;
-        kelvane::winfw::SetTickObserver([&](HWND window, UINT_PTR) {
+        const kelvane::winfw::ScopedTickObserver observer([&](HWND window, UINT_PTR) {
             if (window != monitor) return;
             // Nothing runs between two polls, so the clock stood still
             // since the last one ended.
@@ -157,7 +157,6 @@ public:
         // between looks while the polls come every millisecond.
         QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
-        kelvane::winfw::SetTickObserver(nullptr);
         EXPECT_GT(started, polls) << "the polls stopped coming";
         return seen;
     }
@@ -170,7 +169,7 @@ public:
 private:
     ProgramClock clock_;
     ClockedPorts ports_{board, clock_};
-    MonitorHarness harness_{ports_};
+    MonitorSession harness_{ports_};
 };
 
 class FaultMatrix : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,8 +241,6 @@ constexpr std::intptr_t kStuck = -99;
 
 class FrameworkTest : public ::testing::Test {
 protected:
-    void TearDown() override { kelvane::winfw::SetMessageBoxHandler(nullptr); }
-
     // Runs `dlg` modally with `during` done inside its loop; a loop that
     // never ends gives kStuck rather than a hung suite.
     static std::intptr_t RunModal(CDialog& dlg, const std::function<void()>& during) {
@@ -257,7 +256,7 @@ protected:
 
     // Records the message boxes instead of showing them.
     void RecordBoxes() {
-        kelvane::winfw::SetMessageBoxHandler([this](const auto& box) {
+        recordBoxes.emplace([this](const kelvane::winfw::MessageBoxRequest& box) {
             boxTexts.emplace_back(box.text);
             boxes.push_back(box);
             return IDOK;
@@ -269,6 +268,7 @@ protected:
     TestApp app{"KELVANE Test"};
     std::vector<std::string> boxTexts;
     std::vector<kelvane::winfw::MessageBoxRequest> boxes;
+    std::optional<kelvane::winfw::ScopedMessageBoxHandler> recordBoxes;
 };
 
 QPoint CheckBoxIndicator(QCheckBox* box) {

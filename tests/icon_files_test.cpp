@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "res/icon_data.h"
-#include "support/qt_helpers.h"
+#include "testing/qt_helpers.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/read_to_end.h"
+#include "testing/read_to_end.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "sim/board/lm75.h"
 #include "sim/board/lm78.h"
 #include "sim/board/simulated_board.h"
-#include "support/fake_i2c_dev.h"
-#include "support/monitor_harness.h"
+#include "testing/fake_i2c_dev.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Seen {
 constexpr int kTicks = 3;
 
 std::vector<Seen> RunMonitor(kelvane::io::PortBackend& ports) {
-    MonitorHarness harness(ports);
+    MonitorSession harness(ports);
     std::vector<Seen> seen;
     auto look = [&] {
         seen.push_back({g_state.bLM78Found, g_state.bLM75Found, harness.Check(IDC_LM78_ISA),

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hw/kernel/kernel_smbus_ports.h"
-#include "support/board_ports.h"
-#include "support/fake_i2c_dev.h"
+#include "testing/board_ports.h"
+#include "testing/fake_i2c_dev.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "monitor/monitoring_state.h"
 #include "sim/board/simulated_board.h"
-#include "support/monitor_harness.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
 using kelvane::sim::board::SimulatedBoard;
-using kelvane::testing::MonitorHarness;
+using kelvane::testing::MonitorSession;
 
 constexpr const char* kSysHot = "The system is overheating!";
 constexpr const char* kCpuHot = "The CPU is overheating!";
@@ -36,7 +36,7 @@ protected:
     void SetAlarm(bool on) { harness.dlg().m_btnAlarm.SetCheck(on); }
 
     SimulatedBoard board;
-    MonitorHarness harness{board};
+    MonitorSession harness{board};
 };
 
 // One tick of the system sensor: the temperature, the "Alarm" box, and

@@ -24,11 +24,11 @@
 #include "hw/road/port_lock.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
-#include "support/fake_ports.h"
-#include "support/monitor_harness.h"
-#include "support/read_to_end.h"
-#include "support/scratch_directory.h"
-#include "support/shared_port_io.h"
+#include "testing/fake_ports.h"
+#include "testing/monitor_session.h"
+#include "testing/read_to_end.h"
+#include "testing/scratch_directory.h"
+#include "testing/shared_port_io.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ class KeeperTraffic : public Keeper, public ::testing::WithParamInterface<Board>
 // Start-up and three ticks: every read, write and sleep, in order.
 std::vector<PortEvent> MonitorRun(kelvane::io::PortBackend& ports,
                                   const std::function<std::vector<PortEvent>()>& events) {
-    MonitorHarness harness(ports);
+    MonitorSession harness(ports);
     harness.Open();
     for (int i = 0; i < 3; ++i) harness.Tick();
     return events();

@@ -16,10 +16,10 @@
 
 #include "hw/road/bus_road.h"
 #include "hw/road/port_lock.h"
-#include "support/fake_i2c_dev.h"
-#include "support/read_to_end.h"
-#include "support/scratch_directory.h"
-#include "support/shared_port_io.h"
+#include "testing/fake_i2c_dev.h"
+#include "testing/read_to_end.h"
+#include "testing/scratch_directory.h"
+#include "testing/shared_port_io.h"
 
 namespace {
 

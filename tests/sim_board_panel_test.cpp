@@ -32,19 +32,19 @@
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 #include "sim/board/simulated_board.h"
-#include "sim/panel/fake_host_sensors.h"
-#include "support/fake_ports.h"
-#include "support/monitor_harness.h"
-#include "support/qt_helpers.h"
+#include "testing/fake_host_sensors.h"
+#include "testing/fake_ports.h"
+#include "testing/monitor_session.h"
+#include "testing/qt_helpers.h"
 #include "winfw/framework.h"
 
 namespace {
 
 using kelvane::sim::board::SimulatedBoard;
 using kelvane::sim::panel::BoardPanel;
-using kelvane::sim::panel::FakeHostSensors;
 using kelvane::sim::panel::SimChip;
-using kelvane::testing::MonitorHarness;
+using kelvane::testing::FakeHostSensors;
+using kelvane::testing::MonitorSession;
 using kelvane::testing::ScopedPorts;
 using kelvane::testing::TypeInto;
 
@@ -159,7 +159,7 @@ protected:
     CWinApp app{"KELVANE"};                            // the monitor is the main window
     SimulatedBoard board;
     FakeHostSensors sensors;
-    MonitorHarness harness{board};
+    MonitorSession harness{board};
     BoardPanel panel{board, sensors};
 };
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "sim/panel/board_panel.h"
-#include "sim/panel/fake_host_sensors.h"
-#include "support/monitor_harness.h"
+#include "testing/fake_host_sensors.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ using kelvane::sim::board::SimulatedBoard;
 using kelvane::sim::panel::BoardPanel;
 using kelvane::sim::panel::ChooseDefaultSources;
 using kelvane::sim::panel::DefaultSources;
-using kelvane::sim::panel::FakeHostSensors;
 using kelvane::sim::panel::HostSensor;
 using kelvane::sim::panel::SimChip;
-using kelvane::testing::MonitorHarness;
+using kelvane::testing::FakeHostSensors;
+using kelvane::testing::MonitorSession;
 
 constexpr std::optional<std::size_t> kManual;
 
@@ -141,7 +141,7 @@ TEST(DefaultBoard, MonitorFindsAndReadsBothChipsAndStaysQuiet) {
     board.SetLm75Temperature(90);
 
     kelvane::sim::panel::SetUpDefaultBoard(board);
-    MonitorHarness harness{board};
+    MonitorSession harness{board};
     harness.Open();
 
     // Found over ISA at start, read over the SMBus from then on.

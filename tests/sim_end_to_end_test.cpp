@@ -23,9 +23,9 @@
 #include "sim/board/simulated_board.h"
 #include "sim/panel/board_panel.h"
 #include "sim/panel/default_board.h"
-#include "sim/panel/fake_host_sensors.h"
-#include "support/monitor_harness.h"
-#include "support/qt_helpers.h"
+#include "testing/fake_host_sensors.h"
+#include "testing/monitor_session.h"
+#include "testing/qt_helpers.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
 
@@ -34,7 +34,7 @@ namespace {
 using kelvane::sim::panel::BoardPanel;
 using kelvane::sim::panel::SimChip;
 using kelvane::testing::ClickThroughWindowSystem;
-using kelvane::testing::MonitorHarness;
+using kelvane::testing::MonitorSession;
 using kelvane::testing::TypeInto;
 using kelvane::testing::VisibleMessageBox;
 
@@ -51,8 +51,6 @@ protected:
         // Every tick reads the LM78 once, so the reads of the sensor it
         // follows count the monitor's ticks.
         systin = sensors.Add("nct6775-isa-0290", "SYSTIN", 30.0);
-        // The real box, not the harness's record of it; beeps stay counted.
-        kelvane::winfw::SetMessageBoxHandler(nullptr);
     }
     ~SimEndToEnd() override {
         panel.reset();
@@ -73,9 +71,11 @@ protected:
     kelvane::base::ScopedTimeCompression clock{1000};  // a 3 s tick every 3 ms
     CWinApp app{"KELVANE"};  // so that the monitor is the main window, as in kelvane-sim
     kelvane::sim::board::SimulatedBoard board;
-    kelvane::sim::panel::FakeHostSensors sensors;
+    kelvane::testing::FakeHostSensors sensors;
     std::size_t systin = 0;
-    MonitorHarness harness{board};
+    MonitorSession harness{board};
+    // The real box, not the session's record of it; beeps stay counted.
+    kelvane::winfw::ScopedMessageBoxHandler realBoxes{nullptr};
     std::unique_ptr<BoardPanel> panel;
 };
 

@@ -16,15 +16,15 @@
 #include "sim/board/simulated_board.h"
 #include "sim/panel/board_panel.h"
 #include "sim/panel/default_board.h"
-#include "sim/panel/fake_host_sensors.h"
 #include "sim/panel/start_board.h"
-#include "support/monitor_harness.h"
+#include "testing/fake_host_sensors.h"
+#include "testing/monitor_session.h"
 #include "winfw/framework.h"
 
 namespace {
 
 using kelvane::sim::board::SimulatedBoard;
-using kelvane::testing::MonitorHarness;
+using kelvane::testing::MonitorSession;
 
 struct Parsed {
     std::optional<int> status;
@@ -175,8 +175,8 @@ protected:
     kelvane::base::ScopedTimeCompression clock{1000};
     CWinApp app{"KELVANE"};  // the monitor is the main window, as in kelvane-sim
     SimulatedBoard board;
-    kelvane::sim::panel::FakeHostSensors sensors;
-    MonitorHarness harness{board};
+    kelvane::testing::FakeHostSensors sensors;
+    MonitorSession harness{board};
     kelvane::sim::panel::BoardPanel panel{board, sensors};  // counts the main window's polls
 };
 
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 // panel followed before.
 TEST(SimStartTemperatures, SetTheChipsByHand) {
     SimulatedBoard board;
-    kelvane::sim::panel::FakeHostSensors sensors;
+    kelvane::testing::FakeHostSensors sensors;
     const std::size_t cpu = sensors.Add("coretemp-isa-0000", "Package id 0", 52.0);
     kelvane::sim::panel::BoardPanel panel(board, sensors, [] { return nullptr; });
     panel.SetSource(kelvane::sim::panel::SimChip::kLm75, cpu);

@@ -9,7 +9,7 @@
 #include "monitor/monitor_dlg.h"
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
-#include "support/fake_ports.h"
+#include "testing/fake_ports.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
-#include "support/fake_ports.h"
-#include "support/monitor_harness.h"
+#include "testing/fake_ports.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
         ports.Script(SMB_DATA0, {b.lm75});
     }
     FakePorts ports;
-    MonitorHarness harness{ports};
+    MonitorSession harness{ports};
 };
 
 TEST_P(StartupTest, SetsFlagsBoxesAndTextsByWhatAnswers) {
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Startup, Lm78FoundOverIsaIsReadOverTheSmbusOnTheFirstTick) {
     FakePorts ports;
-    MonitorHarness harness{ports};
+    MonitorSession harness{ports};
     ports.Script(SMB_STATUS, {0x00});
     ports.Script(LM78_DATA_PORT, {40});
     ports.Script(SMB_DATA0, {45});
@@ -102,7 +102,7 @@ TEST(Startup, Lm78FoundOverIsaIsReadOverTheSmbusOnTheFirstTick) {
 
 TEST(Startup, RunsOnceAndShowsItsTextsOnlyFromTheFirstRefresh) {
     FakePorts ports;
-    MonitorHarness harness{ports};
+    MonitorSession harness{ports};
     harness.Open();
 
     // The texts were set after the first exchange had filled the controls.
@@ -125,7 +125,7 @@ TEST(Startup, RunsOnceAndShowsItsTextsOnlyFromTheFirstRefresh) {
 // compressed a thousandfold, 3000 ms ticks arrive every 3 ms.
 TEST(Startup, StartsThePollTimer) {
     FakePorts ports;
-    MonitorHarness harness{ports};
+    MonitorSession harness{ports};
     const kelvane::base::ScopedTimeCompression clock(1000);
     CMonitorDlg& dlg = harness.Open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.m_ctlActivity.GetPos() >= 3; }, 5000));

@@ -18,15 +18,15 @@
 #include "monitor/monitoring_state.h"
 #include "res/resources.h"
 #include "sim/board/simulated_board.h"
-#include "support/monitor_harness.h"
-#include "support/qt_helpers.h"
+#include "testing/monitor_session.h"
+#include "testing/qt_helpers.h"
 #include "winfw/icon.h"
 #include "winfw/qt_bridge.h"
 
 namespace {
 
 using kelvane::sim::board::SimulatedBoard;
-using kelvane::testing::MonitorHarness;
+using kelvane::testing::MonitorSession;
 using namespace kelvane::testing;
 
 class WindowTest : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
     QWidget* Window() { return kelvane::winfw::WidgetOf(harness.dlg().m_hWnd); }
 
     SimulatedBoard board;
-    MonitorHarness harness{board};
+    MonitorSession harness{board};
 };
 
 struct PairCase {

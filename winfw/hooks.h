@@ -1,9 +1,12 @@
 #pragma once
-// Seams for tests: stand-ins for the message box and the bell, and an
-// observer of timer ticks. Empty handlers restore the real ones.
+// Seams: stand-ins for the message box and the bell (for tests), and an
+// observer of timer ticks (the simulator's poll count). Each is put in
+// place by a guard, for the guard's life; then what was there before is
+// back. An empty handler means the real one.
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "winfw/desktop_bell.h"
 #include "winfw/win_types.h"
@@ -16,21 +19,42 @@ struct MessageBoxRequest {
     UINT type;
     HWND owner;
 };
+// Shows a box in place of the real one and gives its result.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
-void SetMessageBoxHandler(MessageBoxHandler handler);
 
 // Takes every MessageBeep in place of the desktop bell.
 using BeepHandler = std::function<void(UINT type)>;
-void SetBeepHandler(BeepHandler handler);
-
-// The desktop bell MessageBeep rings when no beep handler is set; nullptr
-// puts the real one (libcanberra, the X bell) back.
-void SetDesktopBell(std::unique_ptr<DesktopBell> bell);
 
 // Told of each WM_TIMER just before its window gets it, whether a timer
-// or a sender delivers it (the simulator counts the monitor's polls with
-// it). One observer at a time.
+// or a sender delivers it.
 using TickObserver = std::function<void(HWND window, UINT_PTR id)>;
-void SetTickObserver(TickObserver observer);
+
+namespace detail {
+// Each puts its argument in place and gives back what was there.
+MessageBoxHandler ExchangeMessageBoxHandler(MessageBoxHandler handler);
+BeepHandler ExchangeBeepHandler(BeepHandler handler);
+// The desktop bell MessageBeep rings when no beep handler is set; nullptr
+// is the real one (libcanberra, the X bell).
+std::unique_ptr<DesktopBell> ExchangeDesktopBell(std::unique_ptr<DesktopBell> bell);
+TickObserver ExchangeTickObserver(TickObserver observer);
+}  // namespace detail
+
+// Puts a hook in place for the life of the object, then the one before.
+template <typename Hook, Hook (*Exchange)(Hook)>
+class ScopedHook {
+public:
+    explicit ScopedHook(Hook hook) : previous_(Exchange(std::move(hook))) {}
+    ~ScopedHook() { Exchange(std::move(previous_)); }
+    ScopedHook(const ScopedHook&) = delete;
+    ScopedHook& operator=(const ScopedHook&) = delete;
+
+private:
+    Hook previous_;
+};
+
+using ScopedMessageBoxHandler = ScopedHook<MessageBoxHandler, &detail::ExchangeMessageBoxHandler>;
+using ScopedBeepHandler = ScopedHook<BeepHandler, &detail::ExchangeBeepHandler>;
+using ScopedDesktopBell = ScopedHook<std::unique_ptr<DesktopBell>, &detail::ExchangeDesktopBell>;
+using ScopedTickObserver = ScopedHook<TickObserver, &detail::ExchangeTickObserver>;
 
 }  // namespace kelvane::winfw

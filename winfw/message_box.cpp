@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
+#include <utility>
 
 #include "winfw/app.h"
 #include "winfw/hooks.h"
@@ -29,11 +30,17 @@ std::unique_ptr<DesktopBell>& TheDesktopBell() {
 }
 }  // namespace
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { BoxHandler() = std::move(handler); }
+MessageBoxHandler detail::ExchangeMessageBoxHandler(MessageBoxHandler handler) {
+    return std::exchange(BoxHandler(), std::move(handler));
+}
 
-void SetBeepHandler(BeepHandler handler) { BellHandler() = std::move(handler); }
+BeepHandler detail::ExchangeBeepHandler(BeepHandler handler) {
+    return std::exchange(BellHandler(), std::move(handler));
+}
 
-void SetDesktopBell(std::unique_ptr<DesktopBell> bell) { TheDesktopBell() = std::move(bell); }
+std::unique_ptr<DesktopBell> detail::ExchangeDesktopBell(std::unique_ptr<DesktopBell> bell) {
+    return std::exchange(TheDesktopBell(), std::move(bell));
+}
 
 }  // namespace kelvane::winfw
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "winfw/app.h"
 #include "winfw/hooks.h"
@@ -137,7 +138,9 @@ TickObserver& Observer() {
 }
 }  // namespace
 
-void SetTickObserver(TickObserver observer) { Observer() = std::move(observer); }
+TickObserver detail::ExchangeTickObserver(TickObserver observer) {
+    return std::exchange(Observer(), std::move(observer));
+}
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) return 0;

@@ -102,7 +102,7 @@ BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, Monitor
 
     // A poll is a tick of the monitor's timer; the faults timed by polls
     // must be on before the monitor reads the board in it.
-    winfw::SetTickObserver([this](HWND window, UINT_PTR) {
+    tickObserver_.emplace([this](HWND window, UINT_PTR) {
         QWidget* monitor = monitor_ ? monitor_() : nullptr;
         if (monitor && winfw::WidgetOf(window) == monitor) StartingPoll();
     });
@@ -124,7 +124,6 @@ BoardPanel::~BoardPanel() {
     // may still be polling): nothing of the panel's may stay behind. The
     // chip groups take their sources with them.
     board_.SetTransactionListener(nullptr);
-    winfw::SetTickObserver(nullptr);
 }
 
 QWidget* BoardPanel::BuildHost() {

@@ -26,6 +26,7 @@
 #include "sim/panel/deferred_update.h"
 #include "sim/panel/host_sensors.h"
 #include "sim/panel/watched_ports.h"
+#include "winfw/hooks.h"
 
 class QCheckBox;
 class QComboBox;
@@ -127,6 +128,7 @@ private:
     DeferredUpdate busUpdate_{this, [this] { ShowBus(); }};
     WatchedPorts ports_{board_, [this] { busUpdate_.Request(); }};
 
+    std::optional<winfw::ScopedTickObserver> tickObserver_;
     QTimer* placement_ = nullptr;
     bool placed_ = false;
     QRect placedBeside_;  // the monitor's frame and the panel's size, as last placed

@@ -1,4 +1,4 @@
-#include "soak/monitor_session.h"
+#include "testing/monitor_session.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "monitor/monitoring_state.h"
@@ -13,7 +15,7 @@
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
 
-namespace kelvane::soak {
+namespace kelvane::testing {
 
 const char* SensorName(Sensor sensor) { return sensor == Sensor::kSystem ? "system" : "CPU"; }
 
@@ -22,29 +24,32 @@ const char* WarningText(Sensor sensor) {
 }
 
 MonitorSession::MonitorSession(io::PortBackend& ports)
-    : ports_(ports), resources_(KelvaneResources()) {
+    : ports_(ports),
+      resources_(KelvaneResources()),
+      beepHandler_([this](UINT) { ++beeps; }),
+      boxHandler_([this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text); }) {
     g_state = {};
-    winfw::SetBeepHandler([this](UINT) { ++beeps_; });
-    winfw::SetMessageBoxHandler(
-        [this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text); });
 }
 
 MonitorSession::~MonitorSession() {
     dlg_.reset();
-    winfw::SetBeepHandler(nullptr);
-    winfw::SetMessageBoxHandler(nullptr);
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = nullptr;
 }
 
-bool MonitorSession::Open() {
+CMonitorDlg& MonitorSession::Open(Ticks ticks) {
     dlg_ = std::make_unique<CMonitorDlg>();
-    if (!dlg_->Create()) return false;
-    dlg_->KillTimer(IDT_POLL);
-    return true;
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = dlg_.get();
+    if (!dlg_->Create()) {
+        std::fputs("MonitorSession: the monitor window could not be made\n", stderr);
+        std::abort();
+    }
+    if (ticks == Ticks::kOnlyTick) dlg_->KillTimer(IDT_POLL);
+    return *dlg_;
 }
 
-void MonitorSession::Tick() {
+void MonitorSession::Tick(UINT id) {
     ++ticks_;
-    dlg_->SendMessage(WM_TIMER, IDT_POLL);
+    dlg_->SendMessage(WM_TIMER, id);
 }
 
 QWidget* MonitorSession::Widget(int id) { return winfw::WidgetOf(dlg_->GetDlgItem(id)->m_hWnd); }
@@ -98,9 +103,7 @@ void MonitorSession::TypeIntoLimitField(Sensor sensor, const std::string& text) 
 }
 
 std::string MonitorSession::ShownText(Sensor sensor) {
-    CString text;
-    dlg_->GetDlgItem(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->GetWindowText(text);
-    return text.str();
+    return ControlText(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP).str();
 }
 
 std::string MonitorSession::LimitText(Sensor sensor) {
@@ -111,21 +114,28 @@ std::string MonitorSession::LimitFieldText(Sensor sensor) {
     return List(sensor)->currentText().toStdString();
 }
 
-bool MonitorSession::Checked(int id) {
-    return dlg_->GetDlgItem(id)->SendMessage(BM_GETCHECK) == BST_CHECKED;
+CString MonitorSession::ControlText(int id) {
+    CString text;
+    dlg_->GetDlgItem(id)->GetWindowText(text);
+    return text;
 }
 
+int MonitorSession::Check(int id) { return int(dlg_->GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
+
 int MonitorSession::ShowBox(const char* text) {
-    ++boxesShown_;
+    boxes.emplace_back(text);
+    int result = IDOK;
     for (const Sensor sensor : kSensors) {
         if (std::strcmp(text, WarningText(sensor)) != 0) continue;
         int& up = boxesUp_[SensorIndex(sensor)];
         if (up > 0) ++secondBoxes_;
         ++up;
+        if (onBox) result = onBox(text);
         if (whileBoxUp) whileBoxUp(sensor);
         --up;
+        return result;
     }
-    return IDOK;
+    return onBox ? onBox(text) : IDOK;
 }
 
-}  // namespace kelvane::soak
+}  // namespace kelvane::testing

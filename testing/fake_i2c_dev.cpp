@@ -1,4 +1,4 @@
-#include "support/fake_i2c_dev.h"
+#include "testing/fake_i2c_dev.h"
 
 #include <cerrno>
 

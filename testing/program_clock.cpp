@@ -1,7 +1,7 @@
-#include "support/program_clock.h"
+#include "testing/program_clock.h"
 
 #include "base/clock.h"
-#include "monitor/smbus_registers.h"
+#include "testing/board_ports.h"
 
 namespace kelvane::testing {
 
@@ -15,7 +15,7 @@ ProgramClock::ProgramClock() {
 ProgramClock::~ProgramClock() { base::SetSteadyClock(nullptr); }
 
 std::uint8_t ClockedPorts::ReadPortByte(std::uint16_t port) {
-    if (port == SMB_STATUS) clock_.Advance(kStatusPass);
+    if (port == board_ports::kStatus) clock_.Advance(kStatusPass);
     return ports_.ReadPortByte(port);
 }
 

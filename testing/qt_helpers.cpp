@@ -1,4 +1,4 @@
-#include "support/qt_helpers.h"
+#include "testing/qt_helpers.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -10,9 +10,9 @@
 
 #include "sim/panel/host_sensors.h"
 
-namespace kelvane::sim::panel {
+namespace kelvane::testing {
 
-class FakeHostSensors final : public HostSensorSource {
+class FakeHostSensors final : public sim::panel::HostSensorSource {
 public:
     std::size_t Add(std::string chip, std::string label, std::optional<double> celsius) {
         sensors_.push_back({std::move(chip), std::move(label)});
@@ -23,7 +23,7 @@ public:
     void Set(std::size_t index, std::optional<double> celsius) { values_.at(index) = celsius; }
     int Reads(std::size_t index) const { return reads_.at(index); }
 
-    const std::vector<HostSensor>& Sensors() const override { return sensors_; }
+    const std::vector<sim::panel::HostSensor>& Sensors() const override { return sensors_; }
     std::optional<double> Read(std::size_t index) override {
         if (index >= values_.size()) return std::nullopt;
         ++reads_[index];
@@ -31,9 +31,9 @@ public:
     }
 
 private:
-    std::vector<HostSensor> sensors_;
+    std::vector<sim::panel::HostSensor> sensors_;
     std::vector<std::optional<double>> values_;
     std::vector<int> reads_;
 };
 
-}  // namespace kelvane::sim::panel
+}  // namespace kelvane::testing

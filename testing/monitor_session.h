@@ -1,21 +1,25 @@
 #pragma once
-// One run of the monitor window, driven the way a user and the timer drive
-// it: ticks delivered as WM_TIMER, clicks and keys through Qt's input on the
-// real widgets, warning boxes recorded instead of shown. The soak and the
-// fuzzer both drive the program through it; it asserts nothing itself.
+// One run of the monitor window on a fresh run's state, driven the way a
+// user and the timer drive it: the program's resources, a port backend,
+// ticks delivered as WM_TIMER, clicks and keys through Qt's input on the
+// real widgets, and the bell and the warning boxes recorded instead of
+// shown. The tests, the soak, the fuzzer and the benchmarks all drive the
+// program through it; it asserts nothing itself.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "io/ports.h"
 #include "monitor/monitor_dlg.h"
+#include "winfw/hooks.h"
 #include "winfw/resources.h"
 
 class QComboBox;
 class QWidget;
 
-namespace kelvane::soak {
+namespace kelvane::testing {
 
 enum class Sensor { kSystem, kCpu };
 inline constexpr Sensor kSensors[] = {Sensor::kSystem, Sensor::kCpu};
@@ -28,6 +32,10 @@ const char* WarningText(Sensor sensor);
 
 class MonitorSession {
 public:
+    // Where the ticks come from: the window's own poll timer as well as
+    // Tick(), or Tick() alone, so that a run replays exactly.
+    enum class Ticks { kTimerToo, kOnlyTick };
+
     // Program-start state on `ports`; the window is not made yet.
     explicit MonitorSession(io::PortBackend& ports);
     ~MonitorSession();
@@ -35,12 +43,13 @@ public:
     MonitorSession& operator=(const MonitorSession&) = delete;
 
     // Builds and initialises the window, so the start-up detection runs.
-    // The window's own poll timer is stopped: every tick comes from Tick(),
-    // so a run replays exactly.
-    bool Open();
+    // Where the program's application object is linked in, the window is
+    // its main window, as in a real run. A window that cannot be made
+    // ends the process with a line saying so.
+    CMonitorDlg& Open(Ticks ticks = Ticks::kTimerToo);
     CMonitorDlg& dlg() { return *dlg_; }
 
-    void Tick();
+    void Tick(UINT id = IDT_POLL);
     int TicksDelivered() const { return ticks_; }
 
     // The user's gestures.
@@ -58,20 +67,25 @@ public:
     void TypeIntoLimitField(Sensor sensor, const std::string& text);
 
     // What the window shows.
+    CString ControlText(int id);
     std::string ShownText(Sensor sensor);
     std::string LimitText(Sensor sensor);
     std::string LimitFieldText(Sensor sensor);
-    bool Checked(int id);
+    int Check(int id);
+    bool Checked(int id) { return Check(id) == BST_CHECKED; }
 
-    // Runs while a sensor's warning box is up (it may tick); the box is
-    // acknowledged when it returns. Unset, boxes are acknowledged at once.
+    // Each warning box shown, in order. `onBox` runs while it is "up" (it
+    // may deliver nested ticks) and gives the box's result; unset, boxes
+    // are acknowledged at once. `whileBoxUp` runs likewise for a sensor's
+    // warning box, which is then acknowledged.
+    std::vector<std::string> boxes;
+    std::function<int(const char* text)> onBox;
     std::function<void(Sensor)> whileBoxUp;
+    int beeps = 0;
     // Boxes of each sensor on screen now, and a count of every box shown
     // while another of the same sensor was still up.
     int BoxesUp(Sensor sensor) const { return boxesUp_[SensorIndex(sensor)]; }
     int SecondBoxes() const { return secondBoxes_; }
-    long BoxesShown() const { return boxesShown_; }
-    long Beeps() const { return beeps_; }
 
 private:
     QWidget* Widget(int id);
@@ -82,12 +96,12 @@ private:
 
     io::ScopedPorts ports_;
     winfw::ScopedResourceModule resources_;
+    winfw::ScopedBeepHandler beepHandler_;
+    winfw::ScopedMessageBoxHandler boxHandler_;
     std::unique_ptr<CMonitorDlg> dlg_;
     int ticks_ = 0;
     int boxesUp_[2] = {0, 0};
     int secondBoxes_ = 0;
-    long boxesShown_ = 0;
-    long beeps_ = 0;
 };
 
-}  // namespace kelvane::soak
+}  // namespace kelvane::testing

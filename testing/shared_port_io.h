@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hw/direct/port_io.h"
-#include "support/fake_ports.h"
+#include "testing/fake_ports.h"
 
 namespace kelvane::testing {
 

@@ -1,4 +1,4 @@
-#include "support/fake_ports.h"
+#include "testing/fake_ports.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "soak/monitor_invariants.h"
+#include "testing/monitor_invariants.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "monitor/monitoring_state.h"
 
-namespace kelvane::soak {
+namespace kelvane::testing {
 namespace {
 
 // The snooze counter never ends a tick at this; 0..19 are its values.
@@ -160,4 +160,4 @@ std::vector<std::string> BrokenInvariants(MonitorSession& session, const RunKnow
     return findings.Take();
 }
 
-}  // namespace kelvane::soak
+}  // namespace kelvane::testing

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "soak/monitor_session.h"
+#include "testing/monitor_session.h"
 
-namespace kelvane::soak {
+namespace kelvane::testing {
 
 // The texts on show before a tick that must leave them as they are: a list
 // is open (a refresh would take its state), and each missing chip has had
@@ -42,4 +42,4 @@ std::string DisplayText(int reading);
 // Every invariant broken now, each as one line; none when all hold.
 std::vector<std::string> BrokenInvariants(MonitorSession& session, const RunKnowledge& known);
 
-}  // namespace kelvane::soak
+}  // namespace kelvane::testing

@@ -1,4 +1,4 @@
-#include "support/shared_port_io.h"
+#include "testing/shared_port_io.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

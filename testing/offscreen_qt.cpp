@@ -1,11 +1,11 @@
-#include "soak/offscreen_qt.h"
+#include "testing/offscreen_qt.h"
 
 #include <QSemaphore>
 #include <QString>
 #include <QThreadPool>
 #include <QtGlobal>
 
-namespace kelvane::soak {
+namespace kelvane::testing {
 namespace {
 
 QtMessageHandler g_previous = nullptr;
@@ -37,4 +37,4 @@ void StartQtWorkerPoolInFull() {
     go.release(threads);
 }
 
-}  // namespace kelvane::soak
+}  // namespace kelvane::testing

@@ -1,7 +1,7 @@
 #pragma once
 // Qt on the offscreen platform for long unattended runs.
 
-namespace kelvane::soak {
+namespace kelvane::testing {
 
 // Drops the offscreen platform's notices that it cannot raise a window or
 // grab the keyboard (each dropped list says both); every other message
@@ -14,4 +14,4 @@ void SilenceOffscreenNotices();
 // out of what a run's descriptor count measures.
 void StartQtWorkerPoolInFull();
 
-}  // namespace kelvane::soak
+}  // namespace kelvane::testing
