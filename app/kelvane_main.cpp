@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/program_version.h"
 #include "app/run_monitor.h"
+#include "base/version.h"
 #include "hw/keeper/privileges.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     const std::vector<kelvane::cli::Option> options = {BusOption(bus)};
     const kelvane::cli::Program program{
         .name = "kelvane",
-        .version = kProgramVersion,
+        .version = KELVANE_VERSION_TEXT,
         .summary = "Shows the motherboard's system and CPU temperatures and warns above a limit.",
         .options = options,
         .epilogue = kEpilogue,

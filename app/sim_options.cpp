@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/program_version.h"
+#include "base/version.h"
 
 namespace kelvane::cli {
 namespace {
@@ -125,7 +125,7 @@ std::vector<Option> SimOptions(StartSettings& settings) {
 Program SimProgram(const std::vector<Option>& options) {
     return {
         .name = "kelvane-sim",
-        .version = kProgramVersion,
+        .version = KELVANE_VERSION_TEXT,
         .summary =
             "Runs the KELVANE monitor on a simulated board, with the board's panel beside it.",
         .options = options,

@@ -1,10 +1,23 @@
 #include "res/version.h"
 
+#include "base/version.h"
+
+// The project's version as the block writes its numbers: "1, 0, 0, 1".
+// clang-format off
+constexpr char kNumbers[] =
+    KELVANE_TEXT_OF(KELVANE_VERSION_MAJOR) ", "
+    KELVANE_TEXT_OF(KELVANE_VERSION_MINOR) ", "
+    KELVANE_TEXT_OF(KELVANE_VERSION_PATCH) ", "
+    KELVANE_TEXT_OF(KELVANE_VERSION_TWEAK);
+// clang-format on
+
 const kelvane::winfw::VersionResource kVersion{
-    .fileVersion = {1, 0, 0, 1},
-    .productVersion = {1, 0, 0, 1},
-    .fileVersionText = "1, 0, 0, 1",
-    .productVersionText = "1, 0, 0, 1",
+    .fileVersion = {KELVANE_VERSION_MAJOR, KELVANE_VERSION_MINOR, KELVANE_VERSION_PATCH,
+                    KELVANE_VERSION_TWEAK},
+    .productVersion = {KELVANE_VERSION_MAJOR, KELVANE_VERSION_MINOR, KELVANE_VERSION_PATCH,
+                       KELVANE_VERSION_TWEAK},
+    .fileVersionText = kNumbers,
+    .productVersionText = kNumbers,
     .language = 0x0409,
     .codePage = 1200,
     .companyName = "",
@@ -15,8 +28,3 @@ const kelvane::winfw::VersionResource kVersion{
     .originalFilename = "kelvane",
     .productName = "KELVANE",
 };
-
-// The build's project version and this block must not drift apart.
-static_assert(KELVANE_VERSION_MAJOR == 1 && KELVANE_VERSION_MINOR == 0 &&
-                  KELVANE_VERSION_PATCH == 0 && KELVANE_VERSION_TWEAK == 1,
-              "project version in CMakeLists.txt and the version block disagree");

@@ -16,9 +16,9 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CXXFLAGS LDFLAGS
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}"
+cd "$root"  # the presets are read from here; the package preset builds in $build
+cmake --preset package >/dev/null
+cmake --build --preset package -j "${JOBS:-$(nproc)}"
 (cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
 deb=$(ls "$build"/cpack/kelvane_*.deb)
 cp "$deb" "$out/"

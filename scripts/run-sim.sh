@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build/release" -j "$(nproc)" --target kelvane kelvane-sim
+(cd "$root" && cmake --preset release >/dev/null &&
+  cmake --build --preset release -j "$(nproc)" --target kelvane kelvane-sim)
 exec "$root/build/release/app/kelvane-sim" "$@"

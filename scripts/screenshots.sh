@@ -19,8 +19,8 @@ if [ ${#extra[@]} -gt 0 ]; then
 fi
 
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kelvane kelvane-sim
+(cd "$root" && cmake --preset release >/dev/null &&
+  cmake --build --preset release -j "$(nproc)" --target kelvane kelvane-sim)
 out="$root/docs"
 mkdir -p "$out"
 

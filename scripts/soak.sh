@@ -8,8 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
 dir="$root/build/sanitize"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=ON \
-  -DKELVANE_BENCH=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target kelvane_soak
+(cd "$root" && cmake --preset sanitize >/dev/null &&
+  cmake --build --preset sanitize -j "$(nproc)" --target kelvane_soak)
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   QT_QPA_PLATFORM=offscreen "$dir/soak/kelvane_soak" "$@"

@@ -7,25 +7,24 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
+cd "$root"  # the presets (CMakePresets.json) are read from here
+
 jobs=${JOBS:-$(nproc)}  # JOBS=8 on a shared machine
-run() {  # name, extra cmake arguments...
-  local dir="$root/build/$1"; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+run() {  # preset: configure, build and test it
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
 }
-run release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run sanitize -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=ON -DKELVANE_BENCH=OFF
+run release
+run sanitize
 
 # The fuzzer, in a clang build of its own: about a minute from the seed
 # corpus (a crash, a sanitizer report or a broken invariant fails the
 # script and leaves the input in build/fuzz/findings/), then every input it
 # kept once more with the leak check on, which is too slow to fuzz with.
 fuzz="$root/build/fuzz"
-cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DKELVANE_FUZZ=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target kelvane_monitor_fuzzer
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"  # the preset builds kelvane_monitor_fuzzer alone
 mkdir -p "$fuzz/corpus" "$fuzz/findings"
 fuzzer=("$fuzz/fuzz/kelvane_monitor_fuzzer" -timeout=10 -artifact_prefix="$fuzz/findings/")
 fuzz_step() {  # log name, ASAN_OPTIONS, fuzzer arguments...: its log's tail, or all of it on a finding

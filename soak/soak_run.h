@@ -108,7 +108,6 @@ private:
     } model_;
     int faultTicksLeft_[kFaultCount] = {};
     int boxDepth_ = 0;
-    long boxesAtRunStart_ = 0, beepsAtRunStart_ = 0;
 };
 
 }  // namespace kelvane::soak

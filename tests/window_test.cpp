@@ -8,11 +8,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "base/clock.h"
 #include "monitor/monitoring_state.h"
@@ -215,6 +217,28 @@ TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
         EXPECT_EQ(opened, command == 0x0020 ? 0 : 1);
         StopWatching();
     }
+}
+
+// The About box's first line and the version block both carry the
+// project's version (1.0.0.1), built from its numbers.
+TEST_F(WindowTest, AboutBoxAndVersionBlockCarryTheProjectVersion) {
+    CMonitorDlg& dlg = harness.Open();
+    QStringList lines;
+    CloseWhenShown("About KELVANE", [&](QWidget* about) {
+        for (const QLabel* label : about->findChildren<QLabel*>()) lines << label->text();
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
+    EXPECT_TRUE(WasShown());
+    StopWatching();
+    EXPECT_TRUE(lines.contains("KELVANE Version 1.0")) << lines.join(" | ").toStdString();
+
+    const kelvane::winfw::VersionResource& version = *KelvaneResources().version;
+    for (const auto* numbers : {version.fileVersion, version.productVersion}) {
+        EXPECT_EQ(std::vector<WORD>(numbers, numbers + 4), (std::vector<WORD>{1, 0, 0, 1}));
+    }
+    EXPECT_STREQ(version.fileVersionText, "1, 0, 0, 1");
+    EXPECT_STREQ(version.productVersionText, "1, 0, 0, 1");
 }
 
 // While the About box is up the monitor takes no input, yet keeps polling.
