@@ -29,6 +29,7 @@ using kelvane::hw::piix4::kInterrupt;
 using kelvane::hw::piix4::Piix4Host;
 using kelvane::hw::piix4::Protocol;
 using kelvane::hw::piix4::Transaction;
+using kelvane::hw::piix4::TransactionObserver;
 using kelvane::hw::piix4::TransferBus;
 using kelvane::hw::piix4::TransferOutcome;
 using kelvane::hw::piix4::TransferRequest;
@@ -633,9 +634,19 @@ public:
     std::vector<TransferRequest> heard;
 };
 
+// Keeps what the host tells of each transfer it starts.
+class StartedTransactions final : public TransactionObserver {
+public:
+    void Started(const Transaction& transaction) override { seen.push_back(transaction); }
+
+    std::vector<Transaction> seen;
+};
+
 // The host's registers by their offsets in the PIIX4 layout.
 class HostOnScriptedBus : public ::testing::Test {
 protected:
+    HostOnScriptedBus() { host.SetObserver(&started); }
+
     void Start(std::uint8_t address, std::uint8_t command, std::uint8_t control) {
         host.Write(4, address);
         host.Write(3, command);
@@ -650,6 +661,7 @@ protected:
     std::uint8_t Data1() { return host.Read(6); }
 
     ScriptedBus bus;
+    StartedTransactions started;
     Piix4Host host{bus};
 };
 
@@ -688,8 +700,8 @@ TEST_F(HostOnScriptedBus, UnknownProtocolEndsAsDeviceErrorWithoutReachingTheBus)
         Start(kLm75Read, 0x00, control);
         EXPECT_EQ(Status(), kDeviceError);
         EXPECT_TRUE(bus.heard.empty());
-        EXPECT_EQ(host.RecentTransactions().back().protocol, Protocol::kUnknown);
-        EXPECT_FALSE(host.RecentTransactions().back().acknowledged);
+        EXPECT_EQ(started.seen.back().protocol, Protocol::kUnknown);
+        EXPECT_FALSE(started.seen.back().acknowledged);
         host.Write(0, kDeviceError);
     }
 }
@@ -723,8 +735,8 @@ TEST_P(BusOutcome, ShowsInTheRegistersAfterTheBusyPeriodAndBlocksStartsUntilClea
     EXPECT_EQ(Data0(), c.data0);
     EXPECT_EQ(Data1(), c.data1);
 
-    ASSERT_EQ(host.RecentTransactions().size(), 1u);
-    const Transaction& logged = host.RecentTransactions().back();
+    ASSERT_EQ(started.seen.size(), 1u);
+    const Transaction& logged = started.seen.back();
     EXPECT_EQ(logged.statusLatched, c.status);
     EXPECT_EQ(logged.acknowledged, c.acknowledged);
     EXPECT_EQ(logged.data0, c.data0);
