@@ -1,6 +1,7 @@
-// The PIIX4 host's registers in front of a fake kernel: what each transfer
-// the monitor can start becomes at /dev/i2c-N, what each outcome leaves in
-// the registers, and the LM78's ISA pair served through 0x2D.
+// The kernel road's ports in front of a fake kernel: what each transfer the
+// monitor can start becomes at /dev/i2c-N, what each outcome leaves in the
+// registers, and the LM78's ISA pair served through 0x2D. The host's
+// registers on their own are piix4_host_test's.
 
 #include <gtest/gtest.h>
 
@@ -172,40 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                      kOldData1,
                      {}}),
     [](const auto& info) { return info.param.name; });
-
-TEST_F(KernelPorts, LatchedBitsClearOnlyWhereOneIsWritten) {
-    kernel.Reply(false, 0x2D, 0x27, -EAGAIN);
-    Start(0x5B, 0x27, 0x48);
-    ASSERT_EQ(ports.ReadPortByte(kStatus), kBusErr);
-    const struct {
-        std::uint8_t written, left;
-    } steps[] = {
-        {0x00, kBusErr}, {kIntr | kDevErr | kFailed, kBusErr}, {0x01, kBusErr}, {kBusErr, 0x00}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.written);
-        ports.WritePortByte(kStatus, step.written);
-        EXPECT_EQ(ports.ReadPortByte(kStatus), step.left);
-    }
-}
-
-TEST_F(KernelPorts, AStartWhileABitIsLatchedReachesNoKernel) {
-    kernel.Reply(false, 0x2D, 0x27, 40);
-    kernel.Reply(true, 0x4C, 0x00, 0x0033);
-    Start(0x5B, 0x27, 0x48);
-    ASSERT_EQ(ports.ReadPortByte(kStatus), kIntr);
-    kernel.calls.clear();
-
-    Start(0x99, 0x00, 0x4C);
-    EXPECT_TRUE(kernel.calls.empty());
-    EXPECT_EQ(ports.ReadPortByte(kStatus), kIntr);
-    EXPECT_EQ(ports.ReadPortByte(kData0), 40);
-
-    // Once cleared, the same start runs.
-    ports.WritePortByte(kStatus, kIntr);
-    ports.WritePortByte(kControl, 0x4C);
-    EXPECT_EQ(kernel.calls, (std::vector{Aim(0x4C), WordData(0x00)}));
-    EXPECT_EQ(ports.ReadPortByte(kData0), 0x33);
-}
 
 TEST_F(KernelPorts, DataStaysAfterAFailureAndAnAddressIsAimedAtOnlyWhenItChanges) {
     kernel.Reply(true, 0x4C, 0x00, 0x0019);

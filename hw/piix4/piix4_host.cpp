@@ -3,8 +3,6 @@
 namespace kelvane::hw::piix4 {
 namespace {
 constexpr std::uint8_t kLatchedMask = kInterrupt | kDeviceError | kBusError | kFailed;
-constexpr std::uint8_t kKill = 0x02;
-constexpr std::uint8_t kStart = 0x40;
 
 Protocol DecodeProtocol(std::uint8_t control) {
     switch ((control >> 2) & 0x07) {
@@ -45,13 +43,13 @@ std::uint8_t Piix4Host::Read(std::uint8_t offset) {
         case kStatusOffset:
             return ReadStatus();
         case kControlOffset:
-            return control_ & ~kStart;
+            return control_ & ~kStartBit;
         case kCommandOffset:
             return command_;
         case kAddressOffset:
             return address_;
         case kData0Offset:
-            return garbageInData0_ ? JunkByte() : data0_;
+            return data0_;
         case kData1Offset:
             return data1_;
         default:
@@ -84,27 +82,22 @@ void Piix4Host::Write(std::uint8_t offset, std::uint8_t value) {
     }
 }
 
-std::uint8_t Piix4Host::LatchedBits() const {
-    return static_cast<std::uint8_t>(status_ | (errorBitStuck_ ? kBusError : 0));
-}
-
 std::uint8_t Piix4Host::ReadStatus() {
     // The busy period is measured in status reads because that is how a
-    // driver waits for it; a wedged host never counts down.
-    if (pending_ && !stuckBusy_) {
+    // driver waits for it.
+    if (pending_) {
         if (pending_->busyReadsLeft > 0) {
             --pending_->busyReadsLeft;
         } else {
             Complete();
         }
     }
-    const bool busy = pending_.has_value() || stuckBusy_;
-    return static_cast<std::uint8_t>(LatchedBits() | (busy ? kHostBusy : 0));
+    return static_cast<std::uint8_t>(status_ | (pending_ ? kHostBusy : 0));
 }
 
 void Piix4Host::WriteControl(std::uint8_t value) {
     control_ = value;
-    if (value & kKill) {
+    if (value & kKillBit) {
         // Kill ends a transfer in progress as failed; while the bit stays
         // set the host starts nothing.
         if (pending_) {
@@ -113,9 +106,8 @@ void Piix4Host::WriteControl(std::uint8_t value) {
         }
         return;
     }
-    if (!(value & kStart)) return;
-    const bool busy = pending_.has_value() || stuckBusy_;
-    if (busy || (LatchedBits() & kLatchedMask) != 0) return;
+    if (!(value & kStartBit)) return;
+    if (pending_ || (status_ & kLatchedMask) != 0) return;
     Start();
 }
 
@@ -152,7 +144,7 @@ void Piix4Host::Start() {
 
     pending_ = result;
     if (busyReads_ == 0) Complete();
-    Record(transaction);
+    if (observer_) observer_->Started(transaction);
 }
 
 void Piix4Host::Complete() {
@@ -160,26 +152,6 @@ void Piix4Host::Complete() {
     if (pending_->data1) data1_ = *pending_->data1;
     status_ |= pending_->status;
     pending_.reset();
-}
-
-void Piix4Host::Record(const Transaction& transaction) {
-    log_.push_back(transaction);
-    if (log_.size() > kLogLength) log_.erase(log_.begin());
-    if (listener_) listener_(transaction);
-}
-
-std::uint8_t Piix4Host::JunkByte() {
-    // xorshift32; never the real byte and never the same junk twice running,
-    // so a reader that retries sees it change.
-    std::uint8_t junk;
-    do {
-        junkState_ ^= junkState_ << 13;
-        junkState_ ^= junkState_ >> 17;
-        junkState_ ^= junkState_ << 5;
-        junk = static_cast<std::uint8_t>(junkState_);
-    } while (junk == data0_ || junk == lastJunk_);
-    lastJunk_ = junk;
-    return junk;
 }
 
 }  // namespace kelvane::hw::piix4

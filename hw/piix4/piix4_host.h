@@ -9,13 +9,11 @@
 // A start hands the whole transfer to the bus behind the host at once; what
 // the host shows of it (data registers, latched bits) appears when the busy
 // period, counted in status reads, is over. Nothing here depends on what
-// that bus is.
+// that bus is. The model is the host as it works: faults and a record of
+// the traffic belong to whoever puts it on a board (see sim/board).
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <vector>
 
 #include "hw/piix4/smbus_transfer.h"
 
@@ -38,7 +36,10 @@ public:
     static constexpr std::uint8_t kAddressOffset = 4;
     static constexpr std::uint8_t kData0Offset = 5;
     static constexpr std::uint8_t kData1Offset = 6;
-    static constexpr std::size_t kLogLength = 64;
+
+    // Host control bits.
+    static constexpr std::uint8_t kKillBit = 0x02;
+    static constexpr std::uint8_t kStartBit = 0x40;
 
     // The bus must outlive the host.
     explicit Piix4Host(TransferBus& bus);
@@ -46,15 +47,16 @@ public:
     std::uint8_t Read(std::uint8_t offset);
     void Write(std::uint8_t offset, std::uint8_t value);
 
+    // How many status reads a started transfer keeps HOST_BUSY set.
     void SetBusyReads(unsigned reads) { busyReads_ = reads; }
-    void SetStuckBusy(bool stuck) { stuckBusy_ = stuck; }
-    void SetErrorBitStuck(bool stuck) { errorBitStuck_ = stuck; }
-    void SetGarbageInData0(bool garbage) { garbageInData0_ = garbage; }
 
-    const std::vector<Transaction>& RecentTransactions() const { return log_; }
-    void SetListener(std::function<void(const Transaction&)> listener) {
-        listener_ = std::move(listener);
-    }
+    // The latched status bits, without the status read that would count a
+    // busy period down.
+    std::uint8_t LatchedBits() const { return status_; }
+
+    // Told of each transfer the host starts; nullptr for none. It must
+    // outlive the host or be taken off first.
+    void SetObserver(TransactionObserver* observer) { observer_ = observer; }
 
 private:
     struct Pending {
@@ -66,11 +68,8 @@ private:
 
     std::uint8_t ReadStatus();
     void WriteControl(std::uint8_t value);
-    std::uint8_t LatchedBits() const;
     void Start();
     void Complete();
-    void Record(const Transaction& transaction);
-    std::uint8_t JunkByte();
 
     TransferBus& bus_;
 
@@ -83,14 +82,7 @@ private:
     std::optional<Pending> pending_;
 
     unsigned busyReads_ = 0;
-    bool stuckBusy_ = false;
-    bool errorBitStuck_ = false;
-    bool garbageInData0_ = false;
-    std::uint32_t junkState_ = 0x2545F491;  // any non-zero seed; fixed so runs repeat
-    std::uint8_t lastJunk_ = 0;
-
-    std::vector<Transaction> log_;
-    std::function<void(const Transaction&)> listener_;
+    TransactionObserver* observer_ = nullptr;
 };
 
 }  // namespace kelvane::hw::piix4

@@ -1,7 +1,7 @@
 #pragma once
 // One SMBus transfer as it passes between the host's registers and the bus
 // behind them: the request the host starts, the outcome the bus gives back,
-// the host status bits that report it, and the record the host keeps of it.
+// the host status bits that report it, and the record the host gives of it.
 // The bus answers a whole transfer at once, as the board's device models do
 // and as the kernel's SMBus does.
 
@@ -51,7 +51,10 @@ public:
     virtual TransferOutcome Run(const TransferRequest& request) = 0;
 };
 
-// One transaction as the host ran it, for the board panel's bus view.
+// One transaction as the host ran it, for a record of the traffic (the
+// board panel's bus view). The host makes it because only the host knows
+// all of it: a start it refused itself never reached the bus, and what the
+// registers hold after it is the host's doing.
 struct Transaction {
     std::uint8_t address = 0;  // the 8-bit address byte: slave address << 1 | read bit
     std::uint8_t command = 0;
@@ -60,6 +63,13 @@ struct Transaction {
     std::uint8_t data0 = 0;     // data registers after the transaction
     std::uint8_t data1 = 0;
     std::uint8_t statusLatched = 0;  // the completion or error bits it latched
+};
+
+// Told of each transfer as the host starts it, with its outcome.
+class TransactionObserver {
+public:
+    virtual ~TransactionObserver() = default;
+    virtual void Started(const Transaction& transaction) = 0;
 };
 
 }  // namespace kelvane::hw::piix4

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "hw/piix4/piix4_host.h"
 #include "sim/board/device_bus.h"
+#include "sim/board/faulty_host.h"
 #include "sim/board/lm75.h"
 #include "sim/board/lm78.h"
 
@@ -15,10 +16,14 @@ constexpr std::uint8_t kNothingThere = 0xFF;  // an undriven ISA bus reads high
 }  // namespace
 
 struct SimulatedBoard::State {
+    State() { host.SetObserver(&log); }
+
     Lm78 lm78;
     Lm75 lm75;
     DeviceBus bus{{&lm78, &lm75}};
+    TransactionLog log;
     hw::piix4::Piix4Host host{bus};
+    FaultyHost faultyHost{host};
     bool hostPresent = true;
     bool sleepForReal = true;
     Faults faults;
@@ -32,7 +37,8 @@ SimulatedBoard::~SimulatedBoard() = default;
 std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
     ++state_->portAccesses;
     if (kHostPorts.Contains(port)) {
-        return state_->hostPresent ? state_->host.Read(kHostPorts.Offset(port)) : kNothingThere;
+        return state_->hostPresent ? state_->faultyHost.Read(kHostPorts.Offset(port))
+                                   : kNothingThere;
     }
     if (port == kLm78IndexPort) return state_->lm78.ReadIndexPort();
     if (port == kLm78DataPort) return state_->lm78.ReadDataPort();
@@ -42,7 +48,7 @@ std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
 void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
     ++state_->portAccesses;
     if (kHostPorts.Contains(port)) {
-        if (state_->hostPresent) state_->host.Write(kHostPorts.Offset(port), value);
+        if (state_->hostPresent) state_->faultyHost.Write(kHostPorts.Offset(port), value);
     } else if (port == kLm78IndexPort) {
         state_->lm78.WriteIndexPort(value);
     } else if (port == kLm78DataPort) {
@@ -84,9 +90,9 @@ void SimulatedBoard::SetLm75TemperatureByte(std::optional<std::uint8_t> byte) {
 
 void SimulatedBoard::SetFaults(const Faults& faults) {
     state_->faults = faults;
-    state_->host.SetStuckBusy(faults.hostStuckBusy);
-    state_->host.SetErrorBitStuck(faults.errorBitStuck);
-    state_->host.SetGarbageInData0(faults.garbageInData0);
+    state_->faultyHost.SetStuckBusy(faults.hostStuckBusy);
+    state_->faultyHost.SetErrorBitStuck(faults.errorBitStuck);
+    state_->faultyHost.SetGarbageInData0(faults.garbageInData0);
     state_->lm78.SetStopsAnswering(faults.lm78StopsAnswering);
     state_->lm75.SetStopsAnswering(faults.lm75StopsAnswering);
 }
@@ -100,11 +106,11 @@ void SimulatedBoard::SetSleeps(bool sleepForReal) { state_->sleepForReal = sleep
 std::uint64_t SimulatedBoard::PortAccessCount() const { return state_->portAccesses; }
 
 const std::vector<Transaction>& SimulatedBoard::RecentTransactions() const {
-    return state_->host.RecentTransactions();
+    return state_->log.Recent();
 }
 
 void SimulatedBoard::SetTransactionListener(std::function<void(const Transaction&)> listener) {
-    state_->host.SetListener(std::move(listener));
+    state_->log.SetListener(std::move(listener));
 }
 
 }  // namespace kelvane::sim::board

@@ -4,7 +4,9 @@
 // LM75 on the SMBus (0x4C). The models follow the parts' datasheets, not the
 // monitor's expectations: latched status bits clear on write-1, a start with
 // a bit still latched does nothing, a missing device NACKs, the LM75 sends
-// its temperature MSB first.
+// its temperature MSB first. On top of the models, what only a simulation
+// has: faults to inject, presence to take away, and a record of the
+// traffic.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +16,7 @@
 
 #include "hw/piix4/smbus_transfer.h"
 #include "io/ports.h"
+#include "sim/board/transaction_log.h"
 
 namespace kelvane::sim::board {
 
@@ -24,7 +27,6 @@ using hw::piix4::kFailed;
 using hw::piix4::kHostBusy;
 using hw::piix4::kInterrupt;
 using hw::piix4::Protocol;
-using hw::piix4::Transaction;
 
 struct Faults {
     bool hostStuckBusy = false;       // HOST_BUSY never clears
