@@ -4,7 +4,7 @@
 // with nothing to give back gives a Status. An Error is the errno of what
 // failed and, where the errno alone does not say enough, a detail text.
 // The line a user reads is made from it where the failure is told (the
-// road's choice, the mains), never here.
+// road's choice, the mains).
 
 #include <optional>
 #include <string>
@@ -22,7 +22,8 @@ struct Error {
 };
 
 // A T, or the E that kept it from being made. The few calls that fail in
-// ways their callers tell apart give an E of their own that holds an Error.
+// ways their callers tell apart give an E of their own, an Error that says
+// a little more (which step, who holds the lock).
 template <typename T, typename E = Error>
 class [[nodiscard]] Result {
 public:
