@@ -9,6 +9,7 @@
 #include "app/run_monitor.h"
 #include "base/version.h"
 #include "hw/keeper/privileges.h"
+#include "hw/result.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
 #include "monitor/sensor_chips.h"
@@ -40,7 +41,7 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
             "whatever the adapter; ports takes the I/O\n"
             "ports, refused while a kernel driver owns them",
             [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
-                const std::optional<kelvane::hw::road::BusChoice> parsed =
+                const kelvane::hw::Result<kelvane::hw::road::BusChoice> parsed =
                     kelvane::hw::road::ParseBusOption(*value);
                 if (!parsed) return "expected auto, i2c-dev:N or ports";
                 into = *parsed;
@@ -51,10 +52,10 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::string refusal =
-            kelvane::hw::keeper::SetIdRefusal(kelvane::hw::keeper::CurrentProcessIds(), argv[0]);
-        !refusal.empty()) {
-        std::cerr << refusal;
+    if (const kelvane::hw::Status ownIds =
+            kelvane::hw::keeper::CheckNotSetId(kelvane::hw::keeper::CurrentProcessIds(), argv[0]);
+        !ownIds) {
+        std::cerr << ownIds.error().detail << "\n";
         return 1;
     }
 

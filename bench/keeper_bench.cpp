@@ -24,7 +24,7 @@ namespace {
 // system call, as the keeper's filter requires.
 class IdlePorts final : public kelvane::hw::direct::PortIo {
 public:
-    int Grant(std::uint16_t, std::uint16_t) override { return 0; }
+    kelvane::hw::Status Grant(std::uint16_t, std::uint16_t) override { return {}; }
     std::uint8_t In(std::uint16_t port) override {
         return port == SMB_DATA0 ? 45 : port == LM78_DATA_PORT ? 40 : 0x00;
     }
@@ -89,18 +89,19 @@ void BM_PollPorts_Keeper(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("kelvane-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    kelvane::hw::keeper::KeeperStart keeper;
     {
-        const kelvane::hw::road::PortLock lock = kelvane::hw::road::PortLock::Take(dir);
-        keeper = kelvane::hw::keeper::StartPortKeeper(kRanges, lock.fd(), {.io = &io});
-    }
-    if (!keeper.ports) {
-        state.SkipWithError("the keeper did not start");
-    } else {
-        for (auto _ : state) Replay(*keeper.ports);
-        state.counters["accesses_per_poll"] = double(OnePoll().size());
-    }
-    keeper = {};
+        auto keeper = [&] {
+            const auto lock = kelvane::hw::road::PortLock::Take(dir);
+            return kelvane::hw::keeper::StartPortKeeper(kRanges, lock ? lock->fd() : -1,
+                                                        {.io = &io});
+        }();
+        if (!keeper) {
+            state.SkipWithError("the keeper did not start");
+        } else {
+            for (auto _ : state) Replay(*keeper->ports);
+            state.counters["accesses_per_poll"] = double(OnePoll().size());
+        }
+    }  // the keeper has ended
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PollPorts_Keeper)->Unit(benchmark::kMicrosecond);

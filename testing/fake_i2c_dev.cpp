@@ -13,39 +13,43 @@ void PrintTo(const I2cCall& call, std::ostream* out) {
     *out << kNames[call.kind] << " 0x" << std::hex << call.argument << std::dec;
 }
 
-int FakeI2cDev::Open(const std::string& path) {
+hw::Result<int> FakeI2cDev::Open(const std::string& path) {
     opened.push_back(path);
     const auto it = opens_.find(path);
-    const int result = it == opens_.end() ? -ENOENT : it->second;
-    calls.push_back({I2cCall::kOpen, result});
-    return result == 0 ? kFd : result;
+    const int error = it == opens_.end() ? ENOENT : it->second;
+    calls.push_back({I2cCall::kOpen, error});
+    if (error != 0) return hw::Error(error);
+    return kFd;
 }
 
-int FakeI2cDev::UseAddress(int, std::uint8_t address) {
+hw::Status FakeI2cDev::UseAddress(int, std::uint8_t address) {
     calls.push_back({I2cCall::kUseAddress, address});
-    address_ = useAddressResult_ == 0 ? address : -1;
-    return useAddressResult_;
+    address_ = useAddressError_ == 0 ? address : -1;
+    if (useAddressError_ != 0) return hw::Error(useAddressError_);
+    return {};
 }
 
-int FakeI2cDev::ReadByteData(int, std::uint8_t command) {
+hw::Result<std::uint8_t> FakeI2cDev::ReadByteData(int, std::uint8_t command) {
     calls.push_back({I2cCall::kReadByteData, command});
-    return Read(false, command);
+    const hw::Result<std::uint16_t> value = Read(false, command);
+    if (!value) return value.error();
+    return static_cast<std::uint8_t>(*value & 0xFF);
 }
 
-int FakeI2cDev::ReadWordData(int, std::uint8_t command) {
+hw::Result<std::uint16_t> FakeI2cDev::ReadWordData(int, std::uint8_t command) {
     calls.push_back({I2cCall::kReadWordData, command});
     return Read(true, command);
 }
 
 void FakeI2cDev::Close(int fd) { calls.push_back({I2cCall::kClose, fd}); }
 
-int FakeI2cDev::Read(bool word, std::uint8_t command) {
-    if (address_ < 0) return -EINVAL;  // the kernel needs an address first
+hw::Result<std::uint16_t> FakeI2cDev::Read(bool word, std::uint8_t command) {
+    if (address_ < 0) return hw::Error(EINVAL);  // the kernel needs an address first
     const auto address = static_cast<std::uint8_t>(address_);
     if (const auto it = replies_.find({word, address, command}); it != replies_.end()) {
         return it->second;
     }
-    if (!wire_) return -ENXIO;
+    if (!wire_) return hw::Error(ENXIO);
     const hw::piix4::TransferOutcome outcome =
         wire_->Run({.address = address,
                     .read = true,
@@ -53,15 +57,16 @@ int FakeI2cDev::Read(bool word, std::uint8_t command) {
                     .command = command});
     switch (outcome.result) {
         case TransferResult::kDone:
-            return outcome.data0.value_or(0xFF) | (word ? outcome.data1.value_or(0xFF) << 8 : 0);
+            return static_cast<std::uint16_t>(outcome.data0.value_or(0xFF) |
+                                              (word ? outcome.data1.value_or(0xFF) << 8 : 0));
         case TransferResult::kNoAcknowledge:
-            return -ENXIO;
+            return hw::Error(ENXIO);
         case TransferResult::kCollision:
-            return -EAGAIN;
+            return hw::Error(EAGAIN);
         case TransferResult::kFailed:
-            return -ETIMEDOUT;
+            return hw::Error(ETIMEDOUT);
     }
-    return -EIO;
+    return hw::Error(EIO);
 }
 
 }  // namespace kelvane::testing

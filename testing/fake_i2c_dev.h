@@ -9,17 +9,20 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "hw/kernel/i2c_dev.h"
 #include "hw/piix4/smbus_transfer.h"
+#include "hw/result.h"
 
 namespace kelvane::testing {
 
 struct I2cCall {
     enum Kind { kOpen, kUseAddress, kReadByteData, kReadWordData, kClose };
     Kind kind;
-    int argument;  // the address for kUseAddress, the command for reads, else the fd
+    int argument;  // the address for kUseAddress, the command for reads, the errno of
+                   // kOpen (0: opened), the fd for kClose
     friend bool operator==(const I2cCall&, const I2cCall&) = default;
 };
 void PrintTo(const I2cCall& call, std::ostream* out);
@@ -28,32 +31,36 @@ class FakeI2cDev final : public hw::kernel::I2cDevCalls {
 public:
     static constexpr int kFd = 7;
 
-    // Paths that open (to kFd), or fail with -errno; any other path: -ENOENT.
-    void SetOpen(const std::string& path, int result) { opens_[path] = result; }
-    // What a read of `command` at the aimed address gives: a value or -errno.
-    void Reply(bool word, std::uint8_t address, std::uint8_t command, int result) {
-        replies_[{word, address, command}] = result;
+    // Paths that open (to kFd) with 0, or fail with this errno; any other
+    // path fails with ENOENT.
+    void SetOpen(const std::string& path, int error) { opens_[path] = error; }
+    // What a read of `command` at the aimed address gives: the word (of
+    // which a byte read takes the low byte), or the errno it fails with.
+    void Reply(bool word, std::uint8_t address, std::uint8_t command,
+               hw::Result<std::uint16_t> result) {
+        replies_.insert_or_assign({word, address, command}, std::move(result));
     }
-    // Reads not in the table are run on these devices instead (or -ENXIO).
+    // Reads not in the table are run on these devices instead (or fail with ENXIO).
     void SetWire(hw::piix4::TransferBus* wire) { wire_ = wire; }
-    void FailUseAddress(int result) { useAddressResult_ = result; }
+    // Aiming fails with this errno; 0 aims.
+    void FailUseAddress(int error) { useAddressError_ = error; }
 
-    int Open(const std::string& path) override;
-    int UseAddress(int fd, std::uint8_t address) override;
-    int ReadByteData(int fd, std::uint8_t command) override;
-    int ReadWordData(int fd, std::uint8_t command) override;
+    hw::Result<int> Open(const std::string& path) override;
+    hw::Status UseAddress(int fd, std::uint8_t address) override;
+    hw::Result<std::uint8_t> ReadByteData(int fd, std::uint8_t command) override;
+    hw::Result<std::uint16_t> ReadWordData(int fd, std::uint8_t command) override;
     void Close(int fd) override;
 
     std::vector<I2cCall> calls;
     std::vector<std::string> opened;
 
 private:
-    int Read(bool word, std::uint8_t command);
+    hw::Result<std::uint16_t> Read(bool word, std::uint8_t command);
 
     std::map<std::string, int> opens_;
-    std::map<std::tuple<bool, std::uint8_t, std::uint8_t>, int> replies_;
+    std::map<std::tuple<bool, std::uint8_t, std::uint8_t>, hw::Result<std::uint16_t>> replies_;
     hw::piix4::TransferBus* wire_ = nullptr;
-    int useAddressResult_ = 0;
+    int useAddressError_ = 0;
     int address_ = -1;
 };
 

@@ -19,9 +19,10 @@ public:
         friend bool operator==(const Access&, const Access&) = default;
     };
 
-    int Grant(std::uint16_t first, std::uint16_t count) override {
+    hw::Status Grant(std::uint16_t first, std::uint16_t count) override {
         grants.push_back({first, count});
-        return refuse;
+        if (refuse != 0) return hw::Error(refuse);
+        return {};
     }
     std::uint8_t In(std::uint16_t port) override {
         const auto it = values_.find(port);

@@ -48,11 +48,12 @@ void SharedPortIo::Script(std::uint16_t port, const std::vector<std::uint8_t>& b
 
 void SharedPortIo::Refuse(int error) { shared_->refuse = error; }
 
-int SharedPortIo::Grant(std::uint16_t first, std::uint16_t count) {
+hw::Status SharedPortIo::Grant(std::uint16_t first, std::uint16_t count) {
     if (shared_->grantCount < Shared::kGrants)
         shared_->grants[shared_->grantCount++] = {first, count};
     shared_->grantedBy = getpid();
-    return shared_->refuse;
+    if (shared_->refuse != 0) return hw::Error(shared_->refuse);
+    return {};
 }
 
 std::uint8_t SharedPortIo::In(std::uint16_t port) {

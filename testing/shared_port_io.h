@@ -26,7 +26,7 @@ public:
     void Script(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
     void Refuse(int error);  // every grant fails with it
 
-    int Grant(std::uint16_t first, std::uint16_t count) override;
+    hw::Status Grant(std::uint16_t first, std::uint16_t count) override;
     std::uint8_t In(std::uint16_t port) override;
     void Out(std::uint16_t port, std::uint8_t value) override;
     void RecordSleep(std::uint32_t milliseconds);

@@ -57,7 +57,8 @@ TEST(BusOption, ParsesTheThreeRoadsAndNothingElse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(kelvane::hw::road::ParseBusOption(c.value), c.choice);
+        const auto parsed = kelvane::hw::road::ParseBusOption(c.value);
+        EXPECT_EQ(parsed ? std::optional(*parsed) : std::nullopt, c.choice);
     }
 }
 
@@ -67,7 +68,7 @@ struct Machine {
     std::vector<std::pair<int, const char*>> classAdapters = {};  // in /sys/class/i2c-adapter
     bool i2cDevLoaded = true;                                     // /sys/class/i2c-dev
     bool lm78Driver = false;  // /sys/bus/platform/devices/lm78.656/driver
-    std::vector<std::pair<const char*, int>> devNodes = {};  // /dev/i2c-N that open (0) or fail
+    std::vector<std::pair<const char*, int>> devNodes = {};  // /dev/i2c-N: 0 opens, else the errno
     int ioperm = 0;                                          // errno, 0 grants
     bool x86 = true;
     bool lockDirectory = true;
@@ -110,7 +111,7 @@ protected:
             fs::create_directory_symlink("../../drivers/lm78",
                                          root_ / "sys/bus/platform/devices/lm78.656/driver");
         }
-        for (const auto& [path, result] : m.devNodes) kernel_.SetOpen(path, result);
+        for (const auto& [path, error] : m.devNodes) kernel_.SetOpen(path, error);
         io_.Refuse(m.ioperm);
         if (m.lockDirectory) fs::create_directories(root_ / "run/lock");
     }
@@ -123,7 +124,7 @@ protected:
                                                    .i2c = &kernel_,
                                                    .keeper = {.io = &io_},
                                                    .machineHasPortIo = c.machine.x86};
-        const std::optional<BusChoice> choice = kelvane::hw::road::ParseBusOption(c.bus);
+        const auto choice = kelvane::hw::road::ParseBusOption(c.bus);
         EXPECT_TRUE(choice);
         return kelvane::hw::road::ChooseRoad(*choice, {kLm78, kHost}, "/usr/bin/kelvane", system,
                                              err_);
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n"},
         RoadCase{"AutoAdapterNotAllowed",
                  "auto",
-                 {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", -EACCES}}},
+                 {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", EACCES}}},
                  Kind::kNothing,
                  "",
                  {},
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "sensor answers.\n"},
         RoadCase{"AutoAdapterOtherwiseUnopenable",
                  "auto",
-                 {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", -ENODEV}}},
+                 {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", ENODEV}}},
                  Kind::kNothing,
                  "",
                  {},
@@ -306,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n"},
         RoadCase{"I2cDevNotAllowed",
                  "i2c-dev:0",
-                 {.devNodes = {{"/dev/i2c-0", -EPERM}}},
+                 {.devNodes = {{"/dev/i2c-0", EPERM}}},
                  Kind::kNothing,
                  "",
                  {},

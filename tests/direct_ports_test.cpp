@@ -25,12 +25,13 @@ void OpenWithoutRawIo() {
     if (capng_apply(CAPNG_SELECT_CAPS) != 0) std::exit(3);
 
     static constexpr std::array<kelvane::hw::direct::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
-    const kelvane::hw::direct::DirectPortsOpening opening =
+    const auto opening =
         kelvane::hw::direct::OpenDirectPorts(ports, kelvane::hw::direct::SystemPortIo());
     // EPERM where the kernel has port access but we lack the right; ENOSYS
     // on kernels (or sandboxes) built without it.
-    const bool refused = opening.error == EPERM || opening.error == ENOSYS;
-    std::exit(!opening.ports && refused ? 0 : 1);
+    const bool refused =
+        !opening && (opening.error().code == EPERM || opening.error().code == ENOSYS);
+    std::exit(refused ? 0 : 1);
 }
 
 TEST(DirectPortsDeathTest, TheMachineRefusesPortsWithoutRawIo) {
@@ -43,16 +44,16 @@ TEST(DirectPorts, TouchesOnlyTheGrantedRanges) {
     io.SetValue(0x5F00, 0x02);
     io.SetValue(0x296, 0x2A);
     static constexpr std::array<kelvane::hw::direct::PortRange, 1> host{{{0x5F00, 6}}};
-    kelvane::hw::direct::DirectPortsOpening opening =
-        kelvane::hw::direct::OpenDirectPorts(host, io);
-    ASSERT_TRUE(opening.ports);
+    const auto opening = kelvane::hw::direct::OpenDirectPorts(host, io);
+    ASSERT_TRUE(opening);
+    kelvane::io::PortBackend& ports = **opening;
     EXPECT_EQ(io.grants, (std::vector<kelvane::hw::direct::PortRange>{{0x5F00, 6}}));
 
-    EXPECT_EQ(opening.ports->ReadPortByte(0x5F00), 0x02);
-    EXPECT_EQ(opening.ports->ReadPortByte(0x296), 0xFF);  // not granted: never read
-    opening.ports->WritePortByte(0x5F04, 0x99);
-    opening.ports->WritePortByte(0x295, 0x27);   // not granted: never written
-    opening.ports->WritePortByte(0x5F06, 0x01);  // past the granted six
+    EXPECT_EQ(ports.ReadPortByte(0x5F00), 0x02);
+    EXPECT_EQ(ports.ReadPortByte(0x296), 0xFF);  // not granted: never read
+    ports.WritePortByte(0x5F04, 0x99);
+    ports.WritePortByte(0x295, 0x27);   // not granted: never written
+    ports.WritePortByte(0x5F06, 0x01);  // past the granted six
     EXPECT_EQ(io.log,
               (std::vector<FakePortIo::Access>{{false, 0x5F00, 0x02}, {true, 0x5F04, 0x99}}));
 }
@@ -61,10 +62,9 @@ TEST(DirectPorts, StopsAtTheFirstRefusedRange) {
     FakePortIo io;
     io.refuse = EPERM;
     static constexpr std::array<kelvane::hw::direct::PortRange, 2> ports{{{0x295, 2}, {0x5F00, 6}}};
-    const kelvane::hw::direct::DirectPortsOpening opening =
-        kelvane::hw::direct::OpenDirectPorts(ports, io);
-    EXPECT_FALSE(opening.ports);
-    EXPECT_EQ(opening.error, EPERM);
+    const auto opening = kelvane::hw::direct::OpenDirectPorts(ports, io);
+    ASSERT_FALSE(opening);
+    EXPECT_EQ(opening.error().code, EPERM);
     EXPECT_EQ(io.grants.size(), 1u);
 }
 

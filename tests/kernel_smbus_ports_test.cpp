@@ -15,8 +15,11 @@
 
 namespace {
 
+using kelvane::hw::Error;
 using kelvane::testing::FakeI2cDev;
 using kelvane::testing::I2cCall;
+// What the kernel gives a read: the byte or word, or the errno.
+using Answer = kelvane::hw::Result<std::uint16_t>;
 
 using namespace kelvane::testing::board_ports;
 
@@ -47,8 +50,8 @@ struct TransferCase {
     std::uint8_t address;  // the host's address byte
     std::uint8_t command;
     std::uint8_t control;
-    std::optional<int> kernelGives;  // the reply to the read; none: no read is made
-    std::uint8_t status;             // latched once it is done
+    std::optional<Answer> kernelGives;  // the reply to the read; none: no read is made
+    std::uint8_t status;                // latched once it is done
     std::uint8_t data0, data1;
     std::vector<I2cCall> calls;
 };
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0x99,
                      0x00,
                      0x4C,
-                     -ENXIO,
+                     Error(ENXIO),
                      kDevErr,
                      kOldData0,
                      kOldData1,
@@ -104,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0x5B,
                      0x27,
                      0x48,
-                     -EIO,
+                     Error(EIO),
                      kDevErr,
                      kOldData0,
                      kOldData1,
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0x5B,
                      0x27,
                      0x48,
-                     -EAGAIN,
+                     Error(EAGAIN),
                      kBusErr,
                      kOldData0,
                      kOldData1,
@@ -122,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0x99,
                      0x00,
                      0x4C,
-                     -ETIMEDOUT,
+                     Error(ETIMEDOUT),
                      kFailed,
                      kOldData0,
                      kOldData1,
@@ -131,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0x99,
                      0x00,
                      0x4C,
-                     -EOPNOTSUPP,
+                     Error(EOPNOTSUPP),
                      kFailed,
                      kOldData0,
                      kOldData1,
@@ -178,12 +181,12 @@ TEST_F(KernelPorts, DataStaysAfterAFailureAndAnAddressIsAimedAtOnlyWhenItChanges
     kernel.Reply(true, 0x4C, 0x00, 0x0019);
     const struct {
         std::uint8_t address;
-        int kernelGives;  // for the next word read at 0x4C
+        Answer kernelGives;  // for the next word read at 0x4C
         std::uint8_t status, data0;
         std::vector<I2cCall> calls;
     } steps[] = {
         {0x99, 0x0019, kIntr, 0x19, {Aim(0x4C), WordData(0)}},
-        {0x99, -ENXIO, kDevErr, 0x19, {WordData(0)}},  // same address: not aimed again
+        {0x99, Error(ENXIO), kDevErr, 0x19, {WordData(0)}},  // same address: not aimed again
         {0x99, 0x001A, kIntr, 0x1A, {WordData(0)}},
     };
     for (const auto& step : steps) {
@@ -199,7 +202,7 @@ TEST_F(KernelPorts, DataStaysAfterAFailureAndAnAddressIsAimedAtOnlyWhenItChanges
 
 TEST_F(KernelPorts, AFailedAimFailsTheTransferAndIsTriedAgainNextTime) {
     kernel.Reply(false, 0x2D, 0x27, 40);
-    kernel.FailUseAddress(-EINVAL);
+    kernel.FailUseAddress(EINVAL);
     Start(0x5B, 0x27, 0x48);
     EXPECT_EQ(ports.ReadPortByte(kStatus), kFailed);
     EXPECT_EQ(kernel.calls, (std::vector{Aim(0x2D)}));
@@ -216,7 +219,7 @@ struct IsaCase {
     const char* name;
     friend void PrintTo(const IsaCase& c, std::ostream* out) { *out << c.name; }
     std::uint8_t index;    // written to 0x295
-    int kernelGives;       // for the byte-data read at 0x2D
+    Answer kernelGives;    // for the byte-data read at 0x2D
     std::uint8_t reads;    // what 0x296 gives
     std::uint8_t command;  // the register read
 };
@@ -240,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IsaCase{"BelowZero", 0x27, 0xFD, 0xFD, 0x27},
                       // Bit 7 of the index is the chip's busy flag.
                       IsaCase{"IndexHasSevenBits", 0xA7, 41, 41, 0x27},
-                      IsaCase{"NoAcknowledgeFloatsHigh", 0x27, -ENXIO, 0xFF, 0x27},
-                      IsaCase{"LostArbitrationFloatsHigh", 0x27, -EAGAIN, 0xFF, 0x27},
-                      IsaCase{"TimeoutFloatsHigh", 0x49, -ETIMEDOUT, 0xFF, 0x49}),
+                      IsaCase{"NoAcknowledgeFloatsHigh", 0x27, Error(ENXIO), 0xFF, 0x27},
+                      IsaCase{"LostArbitrationFloatsHigh", 0x27, Error(EAGAIN), 0xFF, 0x27},
+                      IsaCase{"TimeoutFloatsHigh", 0x49, Error(ETIMEDOUT), 0xFF, 0x49}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(KernelPorts, NothingIsEverWrittenToAChip) {

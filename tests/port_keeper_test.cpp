@@ -34,8 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvane::testing;
+using kelvane::hw::Status;
 using kelvane::hw::direct::PortRange;
-using kelvane::hw::keeper::KeeperStart;
+using kelvane::hw::keeper::KeeperFailure;
+using Started = kelvane::hw::Result<kelvane::hw::keeper::Keeper, KeeperFailure>;
 
 const std::vector<PortRange> kRanges{{0x295, 2}, {0x5F00, 6}};
 
@@ -86,12 +88,12 @@ TEST(KeeperPolicy, CarriesOutOnlyTheMonitorsReadTransactions) {
 
 class Keeper : public ::testing::Test {
 protected:
-    KeeperStart Start(kelvane::hw::keeper::PrivilegeCalls* privileges =
-                          &kelvane::hw::keeper::SystemPrivileges()) {
-        const kelvane::hw::road::PortLock lock = kelvane::hw::road::PortLock::Take(dir_);
-        EXPECT_EQ(lock.status(), kelvane::hw::road::PortLock::Status::kTaken);
+    Started Start(kelvane::hw::keeper::PrivilegeCalls* privileges =
+                      &kelvane::hw::keeper::SystemPrivileges()) {
+        const auto lock = kelvane::hw::road::PortLock::Take(dir_);
+        EXPECT_TRUE(lock);
         return kelvane::hw::keeper::StartPortKeeper(
-            kRanges, lock.fd(),
+            kRanges, lock ? lock->fd() : -1,
             {.io = &io_, .privileges = privileges, .sleep = [this](std::uint32_t ms) {
                  io_.RecordSleep(ms);
              }});
@@ -131,9 +133,9 @@ TEST_P(KeeperTraffic, IsExactlyTheMonitorsPortSequence) {
     io_.Script(SMB_STATUS, b.status);
     io_.Script(LM78_DATA_PORT, b.lm78Data);
     io_.Script(SMB_DATA0, b.data0);
-    KeeperStart keeper = Start();
-    ASSERT_EQ(keeper.status, KeeperStart::Status::kReady) << keeper.detail;
-    const std::vector<PortEvent> seen = MonitorRun(*keeper.ports, [&] { return io_.Events(); });
+    Started keeper = Start();
+    ASSERT_TRUE(keeper) << keeper.error().detail;
+    const std::vector<PortEvent> seen = MonitorRun(*keeper->ports, [&] { return io_.Events(); });
 
     EXPECT_EQ(seen, expected);
     EXPECT_FALSE(expected.empty());
@@ -172,9 +174,9 @@ TEST_F(Keeper, RefusesAnythingElseReadingFFWritingNothingAndSaysSoOnce) {
     io_.Script(SMB_ADDRESS, {0x34});
     std::vector<std::uint8_t> reads;
     const std::string line = KeeperStderr([&] {
-        KeeperStart keeper = Start();
-        ASSERT_EQ(keeper.status, KeeperStart::Status::kReady);
-        kelvane::io::PortBackend& ports = *keeper.ports;
+        Started keeper = Start();
+        ASSERT_TRUE(keeper);
+        kelvane::io::PortBackend& ports = *keeper->ports;
         ports.WritePortByte(SMB_ADDRESS, 0x98);               // a write address
         ports.WritePortByte(SMB_CONTROL, SMB_CTL_WORD_DATA);  // no address of ours yet
         ports.WritePortByte(LM78_DATA_PORT, 0x80);
@@ -194,25 +196,25 @@ TEST_F(Keeper, RefusesAnythingElseReadingFFWritingNothingAndSaysSoOnce) {
 
 TEST_F(Keeper, ReportsWhereItStopped) {
     io_.Refuse(EPERM);
-    const KeeperStart refused = Start();
-    EXPECT_EQ(refused.status, KeeperStart::Status::kNoAccess);
-    EXPECT_EQ(refused.error, EPERM);
-    EXPECT_FALSE(refused.ports);
+    const Started refused = Start();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, KeeperFailure::Kind::kNoAccess);
+    EXPECT_EQ(refused.error().code, EPERM);
 
     io_.Refuse(0);
     class KeepsItsRights final : public kelvane::hw::keeper::PrivilegeCalls {
         bool MayDropBoundingSet() override { return false; }
-        int DropBoundingSet() override { return 0; }
-        int DropCapabilitySets() override { return -4; }
-        int ClearAmbientSet() override { return 0; }
-        int SetNoNewPrivileges() override { return 0; }
+        Status DropBoundingSet() override { return {}; }
+        Status DropCapabilitySets() override { return kelvane::hw::Error(4); }
+        Status ClearAmbientSet() override { return {}; }
+        Status SetNoNewPrivileges() override { return {}; }
         bool AnyCapabilityLeft() override { return true; }
         bool NoNewPrivilegesSet() override { return false; }
     } keepsItsRights;
-    const KeeperStart failed = Start(&keepsItsRights);
-    EXPECT_EQ(failed.status, KeeperStart::Status::kDropFailed);
-    EXPECT_EQ(failed.detail, "dropping the capability sets failed with -4");
-    EXPECT_FALSE(failed.ports);
+    const Started failed = Start(&keepsItsRights);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, KeeperFailure::Kind::kDropFailed);
+    EXPECT_EQ(failed.error().detail, "dropping the capability sets failed with -4");
 }
 
 // Waits, boundedly, for a process that is not our child to end.
@@ -233,10 +235,9 @@ TEST_F(Keeper, EndsWhenTheWindowProcessEnds) {
         const pid_t window = fork();
         ASSERT_GE(window, 0);
         if (window == 0) {
-            KeeperStart keeper = Start();
-            if (write(told[1], &keeper.keeper, sizeof keeper.keeper) != sizeof keeper.keeper) {
-                _exit(3);
-            }
+            Started keeper = Start();
+            const pid_t pid = keeper ? keeper->pid : 0;
+            if (write(told[1], &pid, sizeof pid) != sizeof pid) _exit(3);
             if (killed) raise(SIGKILL);
             _exit(0);  // no destructor runs: nothing but the process's end tells the keeper
         }
@@ -291,7 +292,8 @@ TEST_F(Keeper, OnlyTheKeeperHoldsAnyRightAndItIsConfined) {
     ASSERT_GE(window, 0);
     if (window == 0) {
         dup2(caught[1], STDERR_FILENO);
-        KeeperStart keeper = Start();
+        Started keeper = Start();
+        const pid_t pid = keeper ? keeper->pid : 0;
         kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(),
                                                      "kelvane", std::cerr);
         std::ostringstream wrong;
@@ -311,14 +313,14 @@ TEST_F(Keeper, OnlyTheKeeperHoldsAnyRightAndItIsConfined) {
             {"NoNewPrivs", "1"}};
         expect("window", ReadAll("/proc/self/status"), nothing);
         expect("child", StatusOfAChild(), nothing);
-        expect("keeper", ReadAll("/proc/" + std::to_string(keeper.keeper) + "/status"),
+        expect("keeper", ReadAll("/proc/" + std::to_string(pid) + "/status"),
                {{"CapPrm", kNone}, {"CapEff", kNone}, {"NoNewPrivs", "1"}, {"Seccomp", "2"}});
         // Port access was asked for by the keeper alone.
-        if (io_.GrantedBy() != keeper.keeper || keeper.keeper == getpid()) {
+        if (io_.GrantedBy() != pid || pid == getpid()) {
             wrong << "ports granted to " << io_.GrantedBy() << "\n";
         }
         std::cerr << wrong.str() << "done\n";
-        keeper = {};
+        if (keeper) keeper->ports.reset();  // waits for the keeper to end
         _exit(0);
     }
     close(caught[1]);

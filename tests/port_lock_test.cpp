@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kelvane::hw::road::PortLock;
-using Status = PortLock::Status;
 
 class PortLockTest : public ::testing::Test {
 protected:
@@ -104,13 +104,13 @@ TEST_F(PortLockTest, ASecondMonitorStopsNamingTheFirstWhichKeepsItsPorts) {
 
 TEST_F(PortLockTest, AnyUserMayOpenTheFileWhateverTheUmask) {
     const mode_t before = umask(077);
-    const PortLock lock = PortLock::Take(dir_);
+    const auto lock = PortLock::Take(dir_);
     umask(before);
-    ASSERT_EQ(lock.status(), Status::kTaken);
-    EXPECT_EQ(fs::status(lock.path()).permissions(),
+    ASSERT_TRUE(lock) << lock.error().code;
+    EXPECT_EQ(fs::status(lock->path()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
-    std::ifstream in(lock.path());
+    std::ifstream in(lock->path());
     int pid = 0;
     in >> pid;
     EXPECT_EQ(pid, getpid());
@@ -120,9 +120,9 @@ TEST_F(PortLockTest, ASymlinkIsNeverFollowed) {
     const fs::path target = dir_ / "elsewhere";
     std::ofstream(target) << "x";
     fs::create_symlink(target, dir_ / kelvane::hw::road::kPortLockName);
-    const PortLock lock = PortLock::Take(dir_);
-    EXPECT_EQ(lock.status(), Status::kUnavailable);
-    EXPECT_EQ(lock.error(), ELOOP);
+    const auto lock = PortLock::Take(dir_);
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().code, ELOOP);
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
 }
@@ -147,8 +147,8 @@ TEST_F(PortLockTest, AnotherUsersFileIsLockedReadOnlyAndItsHolderFound) {
         constexpr uid_t kNobody = 65534;
         if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)
             _exit(3);
-        const PortLock lock = PortLock::Take(dir_);
-        char byte = lock.status() == Status::kTaken ? 't' : 'f';
+        const auto lock = PortLock::Take(dir_);
+        char byte = lock ? 't' : 'f';
         if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(4);
         _exit(0);
     }
@@ -156,9 +156,12 @@ TEST_F(PortLockTest, AnotherUsersFileIsLockedReadOnlyAndItsHolderFound) {
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     EXPECT_EQ(byte, 't');
 
-    const PortLock second = PortLock::Take(dir_);
-    EXPECT_EQ(second.status(), Status::kHeld);
-    EXPECT_EQ(second.holder(), other);
+    const auto second = PortLock::Take(dir_);
+    EXPECT_FALSE(second);
+    if (!second) {
+        EXPECT_EQ(second.error().code, EWOULDBLOCK);
+        EXPECT_EQ(second.error().holder, other);
+    }
     std::ifstream in(dir_ / kelvane::hw::road::kPortLockName);
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());  // nothing written there
 

@@ -14,28 +14,38 @@
 
 namespace {
 
+using kelvane::hw::Status;
+
 // Each call gives what it is told and says that it was made.
 class FakePrivileges final : public kelvane::hw::keeper::PrivilegeCalls {
 public:
     bool mayDropBounding = true;
-    int bounding = 0, sets = 0, ambient = 0, noNewPrivs = 0;
+    int bounding = 0, sets = 0, ambient = 0, noNewPrivs = 0;  // the code each fails with; 0 done
     bool left = false, noNewPrivsSet = true;
     std::string made;
 
     bool MayDropBoundingSet() override { return mayDropBounding; }
-    int DropBoundingSet() override { return Made('b', bounding); }
-    int DropCapabilitySets() override { return Made('c', sets); }
-    int ClearAmbientSet() override { return Made('a', ambient); }
-    int SetNoNewPrivileges() override { return Made('n', noNewPrivs); }
-    bool AnyCapabilityLeft() override { return Made('l', 0), left; }
-    bool NoNewPrivilegesSet() override { return Made('s', 0), noNewPrivsSet; }
+    Status DropBoundingSet() override { return Made('b', bounding); }
+    Status DropCapabilitySets() override { return Made('c', sets); }
+    Status ClearAmbientSet() override { return Made('a', ambient); }
+    Status SetNoNewPrivileges() override { return Made('n', noNewPrivs); }
+    bool AnyCapabilityLeft() override { return Made('l'), left; }
+    bool NoNewPrivilegesSet() override { return Made('s'), noNewPrivsSet; }
 
 private:
-    int Made(char step, int result) {
-        made += step;
-        return result;
+    void Made(char step) { made += step; }
+    Status Made(char step, int code) {
+        Made(step);
+        if (code != 0) return kelvane::hw::Error(code);
+        return {};
     }
 };
+
+// What a failure says; empty when done.
+std::string Failure(const Status& status) {
+    if (status) return "";
+    return status.error().detail.empty() ? "(failed, saying nothing)" : status.error().detail;
+}
 
 TEST(Privileges, EachStepIsCheckedAndOnlyTheBoundingSetMayStay) {
     const struct {
@@ -47,12 +57,13 @@ TEST(Privileges, EachStepIsCheckedAndOnlyTheBoundingSetMayStay) {
         {"AllDropped", [](FakePrivileges&) {}, "", "bcanls"},
         {"BoundingSetNotOurs", [](FakePrivileges& p) { p.mayDropBounding = false; }, "", "canls"},
         // No-new-privileges keeps execve from granting the bounding set.
-        {"BoundingSetRefused", [](FakePrivileges& p) { p.bounding = -1; }, "", "bcanls"},
-        {"SetsRefused", [](FakePrivileges& p) { p.sets = -4; },
+        {"BoundingSetRefused", [](FakePrivileges& p) { p.bounding = 1; }, "", "bcanls"},
+        // libcap-ng's own code, which it gives as -4.
+        {"SetsRefused", [](FakePrivileges& p) { p.sets = 4; },
          "dropping the capability sets failed with -4", "bc"},
-        {"AmbientRefused", [](FakePrivileges& p) { p.ambient = -EPERM; },
+        {"AmbientRefused", [](FakePrivileges& p) { p.ambient = EPERM; },
          "clearing the ambient capabilities failed with -1", "bca"},
-        {"NoNewPrivilegesRefused", [](FakePrivileges& p) { p.noNewPrivs = -EINVAL; },
+        {"NoNewPrivilegesRefused", [](FakePrivileges& p) { p.noNewPrivs = EINVAL; },
          "setting no-new-privileges failed with -22", "bcan"},
         {"CapabilitiesLeft", [](FakePrivileges& p) { p.left = true; },
          "capabilities were left after dropping them", "bcanl"},
@@ -63,7 +74,7 @@ TEST(Privileges, EachStepIsCheckedAndOnlyTheBoundingSetMayStay) {
         SCOPED_TRACE(c.name);
         FakePrivileges calls;
         c.arrange(calls);
-        EXPECT_EQ(kelvane::hw::keeper::DropAllPrivileges(calls), c.failure);
+        EXPECT_EQ(Failure(kelvane::hw::keeper::DropAllPrivileges(calls)), c.failure);
         EXPECT_EQ(calls.made, c.made);
     }
 }
@@ -71,7 +82,7 @@ TEST(Privileges, EachStepIsCheckedAndOnlyTheBoundingSetMayStay) {
 TEST(PrivilegesDeathTest, AFailedDropStopsTheProgramWithItsLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FakePrivileges calls;
-    calls.sets = -4;
+    calls.sets = 4;
     EXPECT_EXIT(kelvane::hw::keeper::DropAllPrivilegesOrExit(calls, "kelvane", std::cerr),
                 ::testing::ExitedWithCode(1),
                 "(^|\n)kelvane: could not give up its privileges \\(dropping the capability "
@@ -92,8 +103,8 @@ std::string StatusField(const std::string& name) {
 TEST(PrivilegesDeathTest, TheSystemsDropLeavesNothingInProcSelfStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto dropAndLook = [] {
-        const std::string failure =
-            kelvane::hw::keeper::DropAllPrivileges(kelvane::hw::keeper::SystemPrivileges());
+        const std::string failure = Failure(
+            kelvane::hw::keeper::DropAllPrivileges(kelvane::hw::keeper::SystemPrivileges()));
         for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"}) {
             if (StatusField(set) != "0000000000000000") std::cerr << set << " left\n";
         }
@@ -122,10 +133,11 @@ TEST(Privileges, SetuidOrSetgidIsRefusedFileCapabilitiesAreNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.ids.uid << "/" << c.ids.euid << " " << c.ids.gid << "/" << c.ids.egid);
-        EXPECT_EQ(kelvane::hw::keeper::SetIdRefusal(c.ids, "/usr/bin/kelvane"),
+        const Status ownIds = kelvane::hw::keeper::CheckNotSetId(c.ids, "/usr/bin/kelvane");
+        EXPECT_EQ(Failure(ownIds),
                   c.refused ? "kelvane: refusing to run setuid or setgid; only file capabilities "
                               "are supported: sudo chmod u-s,g-s /usr/bin/kelvane && sudo setcap "
-                              "cap_sys_rawio+ep /usr/bin/kelvane\n"
+                              "cap_sys_rawio+ep /usr/bin/kelvane"
                             : "");
     }
 }

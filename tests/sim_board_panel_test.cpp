@@ -89,18 +89,20 @@ protected:
     std::unique_ptr<BoardPanel> panel;
 };
 
+using Controls = BoardPanel::Controls;
+
 // Each switch of the panel, clicked with the mouse, and what it does to the board.
 struct SwitchCase {
     const char* name;
     friend void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
-    QCheckBox* BoardPanel::Controls::*box;
+    QCheckBox* (*box)(const Controls&);
     bool (*onBoard)(const SimulatedBoard&);
 };
 
 class PanelSwitch : public BoardPanelTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(PanelSwitch, ClickTogglesTheBoardAndBack) {
-    QCheckBox* box = c().*GetParam().box;
+    QCheckBox* box = GetParam().box(c());
     const bool before = GetParam().onBoard(board);
     EXPECT_EQ(box->isChecked(), before) << "the panel starts from the board's state";
 
@@ -112,38 +114,43 @@ TEST_P(PanelSwitch, ClickTogglesTheBoardAndBack) {
     EXPECT_EQ(GetParam().onBoard(board), before);
 }
 
-using Controls = BoardPanel::Controls;
 INSTANTIATE_TEST_SUITE_P(
     Switches, PanelSwitch,
     ::testing::Values(
-        SwitchCase{"HostPresent", &Controls::hostPresent,
+        SwitchCase{"HostPresent", [](const Controls& c) { return c.host.present; },
                    [](const SimulatedBoard& b) { return b.HostPresent(); }},
-        SwitchCase{"Lm78OnIsa", &Controls::lm78IsaPresent,
+        SwitchCase{"Lm78OnIsa",
+                   [](const Controls& c) { return c.lm78.present[BoardPanel::kLm78OnIsa]; },
                    [](const SimulatedBoard& b) { return b.Lm78IsaPresent(); }},
-        SwitchCase{"Lm78OnSmbus", &Controls::lm78SmbusPresent,
+        SwitchCase{"Lm78OnSmbus",
+                   [](const Controls& c) { return c.lm78.present[BoardPanel::kLm78OnSmbus]; },
                    [](const SimulatedBoard& b) { return b.Lm78SmbusPresent(); }},
-        SwitchCase{"Lm75Present", &Controls::lm75Present,
+        SwitchCase{"Lm75Present",
+                   [](const Controls& c) { return c.lm75.present[BoardPanel::kLm75Present]; },
                    [](const SimulatedBoard& b) { return b.Lm75Present(); }},
-        SwitchCase{"HostStuckBusy", &Controls::hostStuckBusy,
+        SwitchCase{"HostStuckBusy", [](const Controls& c) { return c.host.stuckBusy; },
                    [](const SimulatedBoard& b) { return b.GetFaults().hostStuckBusy; }},
-        SwitchCase{"ErrorBitStuck", &Controls::errorBitStuck,
+        SwitchCase{"ErrorBitStuck", [](const Controls& c) { return c.host.errorBitStuck; },
                    [](const SimulatedBoard& b) { return b.GetFaults().errorBitStuck; }},
-        SwitchCase{"GarbageInData0", &Controls::garbageInData0,
+        SwitchCase{"GarbageInData0", [](const Controls& c) { return c.host.garbageInData0; },
                    [](const SimulatedBoard& b) { return b.GetFaults().garbageInData0; }},
-        SwitchCase{"Lm78StopsAnswering", &Controls::lm78StopsAnswering,
+        SwitchCase{"Lm78StopsAnswering", [](const Controls& c) { return c.lm78.stopsAnswering; },
                    [](const SimulatedBoard& b) { return b.GetFaults().lm78StopsAnswering; }},
-        SwitchCase{"Lm75StopsAnswering", &Controls::lm75StopsAnswering,
+        SwitchCase{"Lm75StopsAnswering", [](const Controls& c) { return c.lm75.stopsAnswering; },
                    [](const SimulatedBoard& b) { return b.GetFaults().lm75StopsAnswering; }}),
     [](const auto& info) { return info.param.name; });
 
 // A fault timed by hand: typed into its "after N polls" box, it comes on
 // for the poll after the Nth of the run (the panel counts the monitor's
 // timer ticks), and the box goes back to "by hand".
+struct TimedSwitch {
+    QCheckBox* box;
+    QSpinBox* after;
+};
 struct TimedCase {
     const char* name;
     friend void PrintTo(const TimedCase& c, std::ostream* out) { *out << c.name; }
-    QCheckBox* BoardPanel::Controls::*box;
-    QSpinBox* BoardPanel::Controls::*after;
+    TimedSwitch (*fault)(const Controls&);
     bool (*onBoard)(const SimulatedBoard&);
 };
 
@@ -166,12 +173,11 @@ protected:
 class PanelTimedFault : public PanelPolls, public ::testing::WithParamInterface<TimedCase> {};
 
 TEST_P(PanelTimedFault, ComesOnAfterThePollsTypedIntoItsBox) {
-    QCheckBox* box = c().*GetParam().box;
-    QSpinBox* after = c().*GetParam().after;
+    const auto [box, after] = GetParam().fault(c());
     EXPECT_EQ(after->text(), "by hand");
     harness.Open();
     harness.Tick();
-    EXPECT_EQ(c().polls->text(), "Polls: 1");
+    EXPECT_EQ(c().host.polls->text(), "Polls: 1");
 
     TypeInto(*after, QStringLiteral("2"));
     EXPECT_EQ(after->text(), "after 2 polls");
@@ -183,7 +189,7 @@ TEST_P(PanelTimedFault, ComesOnAfterThePollsTypedIntoItsBox) {
     EXPECT_TRUE(GetParam().onBoard(board)) << "off at poll 3";
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(after->text(), "by hand");
-    EXPECT_EQ(c().polls->text(), "Polls: 3");
+    EXPECT_EQ(c().host.polls->text(), "Polls: 3");
 
     // Switched off by hand, it stays off.
     Click(box);
@@ -194,17 +200,30 @@ TEST_P(PanelTimedFault, ComesOnAfterThePollsTypedIntoItsBox) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PanelTimedFault,
     ::testing::Values(
-        TimedCase{"HostStuckBusy", &Controls::hostStuckBusy, &Controls::hostStuckBusyAfter,
+        TimedCase{"HostStuckBusy",
+                  [](const Controls& c) {
+                      return TimedSwitch{c.host.stuckBusy, c.host.stuckBusyAfter};
+                  },
                   [](const SimulatedBoard& b) { return b.GetFaults().hostStuckBusy; }},
-        TimedCase{"ErrorBitStuck", &Controls::errorBitStuck, &Controls::errorBitStuckAfter,
+        TimedCase{"ErrorBitStuck",
+                  [](const Controls& c) {
+                      return TimedSwitch{c.host.errorBitStuck, c.host.errorBitStuckAfter};
+                  },
                   [](const SimulatedBoard& b) { return b.GetFaults().errorBitStuck; }},
-        TimedCase{"GarbageInData0", &Controls::garbageInData0, &Controls::garbageInData0After,
+        TimedCase{"GarbageInData0",
+                  [](const Controls& c) {
+                      return TimedSwitch{c.host.garbageInData0, c.host.garbageInData0After};
+                  },
                   [](const SimulatedBoard& b) { return b.GetFaults().garbageInData0; }},
-        TimedCase{"Lm78StopsAnswering", &Controls::lm78StopsAnswering,
-                  &Controls::lm78StopsAnsweringAfter,
+        TimedCase{"Lm78StopsAnswering",
+                  [](const Controls& c) {
+                      return TimedSwitch{c.lm78.stopsAnswering, c.lm78.stopsAnsweringAfter};
+                  },
                   [](const SimulatedBoard& b) { return b.GetFaults().lm78StopsAnswering; }},
-        TimedCase{"Lm75StopsAnswering", &Controls::lm75StopsAnswering,
-                  &Controls::lm75StopsAnsweringAfter,
+        TimedCase{"Lm75StopsAnswering",
+                  [](const Controls& c) {
+                      return TimedSwitch{c.lm75.stopsAnswering, c.lm75.stopsAnsweringAfter};
+                  },
                   [](const SimulatedBoard& b) { return b.GetFaults().lm75StopsAnswering; }}),
     [](const auto& info) { return info.param.name; });
 
@@ -218,22 +237,22 @@ TEST_F(PanelPolls, CountsTheMonitorsTicksOnly) {
     harness.Tick();
     harness.Tick();
     EXPECT_EQ(panel.Polls(), 2u);
-    EXPECT_EQ(c().polls->text(), "Polls: 2");
+    EXPECT_EQ(c().host.polls->text(), "Polls: 2");
 }
 
 TEST_F(BoardPanelTest, FaultSwitchesLeaveTheOtherFaultsAlone) {
-    Click(c().hostStuckBusy);
-    Click(c().lm75StopsAnswering);
-    Click(c().hostStuckBusy);
+    Click(c().host.stuckBusy);
+    Click(c().lm75.stopsAnswering);
+    Click(c().host.stuckBusy);
     EXPECT_FALSE(board.GetFaults().hostStuckBusy);
     EXPECT_TRUE(board.GetFaults().lm75StopsAnswering);
     EXPECT_FALSE(board.GetFaults().lm78StopsAnswering);
 }
 
 TEST_F(BoardPanelTest, ChipSwitchedOffReadsAsNotAnswering) {
-    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 33));
+    TypeInto(*c().lm75.spin, Celsius(c().lm75.spin, 33));
     ASSERT_EQ(MonitorReadsLm75(), 33);
-    Click(c().lm75Present);
+    Click(c().lm75.present[BoardPanel::kLm75Present]);
     EXPECT_EQ(MonitorReadsLm75(), SMB_NO_ANSWER);
 }
 
@@ -248,10 +267,10 @@ struct TypedCase {
 class TypedLm75 : public BoardPanelTest, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(TypedLm75, ReachesTheChipInHalfDegrees) {
-    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, GetParam().typed));
+    TypeInto(*c().lm75.spin, Celsius(c().lm75.spin, GetParam().typed));
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), GetParam().held);
-    EXPECT_DOUBLE_EQ(c().lm75Spin->value(), GetParam().held);
-    EXPECT_EQ(c().lm75Slider->value(), int(GetParam().held * 2));
+    EXPECT_DOUBLE_EQ(c().lm75.spin->value(), GetParam().held);
+    EXPECT_EQ(c().lm75.slider->value(), int(GetParam().held * 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TypedLm75,
@@ -264,83 +283,83 @@ INSTANTIATE_TEST_SUITE_P(Values, TypedLm75,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(BoardPanelTest, Lm75SliderStepsHalfADegree) {
-    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 40));
-    c().lm75Slider->setFocus();
-    QTest::keyClick(c().lm75Slider, Qt::Key_Right);
+    TypeInto(*c().lm75.spin, Celsius(c().lm75.spin, 40));
+    c().lm75.slider->setFocus();
+    QTest::keyClick(c().lm75.slider, Qt::Key_Right);
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 40.5);
-    EXPECT_DOUBLE_EQ(c().lm75Spin->value(), 40.5);
-    QTest::keyClick(c().lm75Slider, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(c().lm75.spin->value(), 40.5);
+    QTest::keyClick(c().lm75.slider, Qt::Key_Right);
     EXPECT_EQ(MonitorReadsLm75(), 41) << "the monitor sees it at the chip's next read";
 }
 
 TEST_F(BoardPanelTest, Lm78TakesWholeDegreesFromSpinAndSlider) {
-    TypeInto(*c().lm78Spin, QStringLiteral("60"));
+    TypeInto(*c().lm78.spin, QStringLiteral("60"));
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), 60);
-    EXPECT_EQ(c().lm78Slider->value(), 60);
+    EXPECT_EQ(c().lm78.slider->value(), 60);
     EXPECT_EQ(IsaReadsLm78(board), 60);
 
-    c().lm78Slider->setFocus();
-    QTest::keyClick(c().lm78Slider, Qt::Key_PageDown);
-    const int lowered = 60 - c().lm78Slider->pageStep();
+    c().lm78.slider->setFocus();
+    QTest::keyClick(c().lm78.slider, Qt::Key_PageDown);
+    const int lowered = 60 - c().lm78.slider->pageStep();
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), lowered);
-    EXPECT_DOUBLE_EQ(c().lm78Spin->value(), lowered);
+    EXPECT_DOUBLE_EQ(c().lm78.spin->value(), lowered);
 }
 
 TEST_F(BoardPanelTest, SourceComboListsManualThenTheHostSensorsAsSensorsNamesThem) {
-    ASSERT_EQ(c().lm75Source->count(), 3);
-    EXPECT_EQ(c().lm75Source->itemText(0), "Manual");
-    EXPECT_EQ(c().lm75Source->itemText(1), "coretemp-isa-0000: Package id 0");
-    EXPECT_EQ(c().lm78Source->itemText(2), "acpitz-acpi-0: temp1");
+    ASSERT_EQ(c().lm75.source->count(), 3);
+    EXPECT_EQ(c().lm75.source->itemText(0), "Manual");
+    EXPECT_EQ(c().lm75.source->itemText(1), "coretemp-isa-0000: Package id 0");
+    EXPECT_EQ(c().lm78.source->itemText(2), "acpitz-acpi-0: temp1");
 }
 
 TEST_F(BoardPanelTest, ChosenSensorIsFollowedAtEachReadAndShownInTheDisabledControls) {
-    c().lm75Source->setFocus();
-    QTest::keyClick(c().lm75Source, Qt::Key_Down);  // Manual -> the package sensor
+    c().lm75.source->setFocus();
+    QTest::keyClick(c().lm75.source, Qt::Key_Down);  // Manual -> the package sensor
     ASSERT_EQ(panel->Source(SimChip::kLm75), package);
-    EXPECT_FALSE(c().lm75Spin->isEnabled());
-    EXPECT_FALSE(c().lm75Slider->isEnabled());
-    EXPECT_DOUBLE_EQ(c().lm75Spin->value(), 52.5) << "shown before the chip is next read";
+    EXPECT_FALSE(c().lm75.spin->isEnabled());
+    EXPECT_FALSE(c().lm75.slider->isEnabled());
+    EXPECT_DOUBLE_EQ(c().lm75.spin->value(), 52.5) << "shown before the chip is next read";
 
     sensors.Set(package, 58.5);
     const int readsBefore = sensors.Reads(package);
     EXPECT_EQ(MonitorReadsLm75(), 58);
     EXPECT_EQ(sensors.Reads(package), readsBefore + 1) << "read afresh at the conversion";
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 58.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c().lm75Spin->value() == 58.5; }, kWait));
-    EXPECT_EQ(c().lm75Slider->value(), 117);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().lm75.spin->value() == 58.5; }, kWait));
+    EXPECT_EQ(c().lm75.slider->value(), 117);
 
     // A sensor that has nothing to say leaves the last temperature.
     sensors.Set(package, std::nullopt);
     EXPECT_EQ(MonitorReadsLm75(), 58);
 
-    QTest::keyClick(c().lm75Source, Qt::Key_Up);  // back to Manual
+    QTest::keyClick(c().lm75.source, Qt::Key_Up);  // back to Manual
     EXPECT_EQ(panel->Source(SimChip::kLm75), std::nullopt);
-    EXPECT_TRUE(c().lm75Spin->isEnabled());
+    EXPECT_TRUE(c().lm75.spin->isEnabled());
     const int readsAtManual = sensors.Reads(package);
-    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 30));
+    TypeInto(*c().lm75.spin, Celsius(c().lm75.spin, 30));
     EXPECT_EQ(MonitorReadsLm75(), 30);
     EXPECT_EQ(sensors.Reads(package), readsAtManual);
 }
 
 TEST_F(BoardPanelTest, Lm78FollowsItsSensorOverIsaToo) {
     panel->SetSource(SimChip::kLm78, acpi);
-    EXPECT_EQ(c().lm78Source->currentIndex(), int(acpi) + 1);
-    EXPECT_FALSE(c().lm78Spin->isEnabled());
+    EXPECT_EQ(c().lm78.source->currentIndex(), int(acpi) + 1);
+    EXPECT_FALSE(c().lm78.spin->isEnabled());
     sensors.Set(acpi, 44.9);
     EXPECT_EQ(IsaReadsLm78(board), 44);
     // ISA reads make no SMBus transaction; the conversion still shows it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c().lm78Spin->value() == 44; }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().lm78.spin->value() == 44; }, kWait));
 }
 
 TEST_F(BoardPanelTest, BusViewShowsTheLatestTransactionsFirst) {
-    TypeInto(*c().lm75Spin, Celsius(c().lm75Spin, 47.5));
+    TypeInto(*c().lm75.spin, Celsius(c().lm75.spin, 47.5));
     MonitorReadsLm75();
-    Click(c().lm75Present);
+    Click(c().lm75.present[BoardPanel::kLm75Present]);
     MonitorReadsLm75();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c().bus->topLevelItemCount() == 2; }, kWait));
-    const QTreeWidgetItem* nack = c().bus->topLevelItem(0);
-    const QTreeWidgetItem* ack = c().bus->topLevelItem(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c().bus.rows->topLevelItemCount() == 2; }, kWait));
+    const QTreeWidgetItem* nack = c().bus.rows->topLevelItem(0);
+    const QTreeWidgetItem* ack = c().bus.rows->topLevelItem(1);
     EXPECT_EQ(ack->text(0), "0x4C read");
     EXPECT_EQ(ack->text(1), "0x00");
     EXPECT_EQ(ack->text(2), "word data");
@@ -354,20 +373,21 @@ TEST_F(BoardPanelTest, BusViewShowsTheLatestTransactionsFirst) {
 
 TEST_F(BoardPanelTest, BusViewKeepsTheLastRowsAndCountsPortAccesses) {
     for (int i = 0; i < BoardPanel::kBusRows + 5; ++i) {
-        TypeInto(*c().lm78Spin, QString::number(30 + i));
+        TypeInto(*c().lm78.spin, QString::number(30 + i));
         SmbRead({LM78_SMB_READ_ADDR, LM78_REG_TEMP, SMB_CTL_BYTE_DATA});
     }
     const QString newest = QStringLiteral("0x%1").arg(30 + BoardPanel::kBusRows + 4, 2, 16);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return c().bus->topLevelItemCount() > 0 &&
-                   c().bus->topLevelItem(0)->text(4).compare(newest, Qt::CaseInsensitive) == 0;
+            return c().bus.rows->topLevelItemCount() > 0 &&
+                   c().bus.rows->topLevelItem(0)->text(4).compare(newest, Qt::CaseInsensitive) == 0;
         },
         kWait));
-    EXPECT_EQ(c().bus->topLevelItemCount(), BoardPanel::kBusRows);
+    EXPECT_EQ(c().bus.rows->topLevelItemCount(), BoardPanel::kBusRows);
     const QString count = QLocale().toString(static_cast<qulonglong>(board.PortAccessCount()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c().portAccesses->text().endsWith(count); }, kWait))
-        << c().portAccesses->text().toStdString();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return c().bus.portAccesses->text().endsWith(count); }, kWait))
+        << c().bus.portAccesses->text().toStdString();
 }
 
 TEST_F(BoardPanelTest, CountsThePortAccessesThatMakeNoTransaction) {
@@ -377,9 +397,10 @@ TEST_F(BoardPanelTest, CountsThePortAccessesThatMakeNoTransaction) {
     ports.ReadPortByte(LM78_DATA_PORT);
     ASSERT_EQ(board.PortAccessCount(), 2u);
     const QString count = QLocale().toString(2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c().portAccesses->text().endsWith(count); }, kWait))
-        << c().portAccesses->text().toStdString();
-    EXPECT_EQ(c().bus->topLevelItemCount(), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return c().bus.portAccesses->text().endsWith(count); }, kWait))
+        << c().bus.portAccesses->text().toStdString();
+    EXPECT_EQ(c().bus.rows->topLevelItemCount(), 0);
 }
 
 TEST_F(BoardPanelTest, ClosedPanelLeavesNoListenerOrSourceOnTheBoard) {
@@ -405,15 +426,15 @@ TEST_F(BoardPanelTest, ScreenReaderHearsWhatEachWindowAndControlIsFor) {
         QWidget* control;
         const char* name;
     } named[] = {
-        {c().lm78Slider, "LM78 temperature"},
-        {c().lm78Spin, "LM78 temperature"},
-        {c().lm75Slider, "LM75 temperature"},
-        {c().lm75Spin, "LM75 temperature"},
-        {c().hostStuckBusyAfter, "Stuck busy after polls"},
-        {c().errorBitStuckAfter, "Error bit stays latched after polls"},
-        {c().garbageInData0After, "Garbage in data 0 after polls"},
-        {c().lm78StopsAnsweringAfter, "Stops answering after polls"},
-        {c().lm75StopsAnsweringAfter, "Stops answering after polls"},
+        {c().lm78.slider, "LM78 temperature"},
+        {c().lm78.spin, "LM78 temperature"},
+        {c().lm75.slider, "LM75 temperature"},
+        {c().lm75.spin, "LM75 temperature"},
+        {c().host.stuckBusyAfter, "Stuck busy after polls"},
+        {c().host.errorBitStuckAfter, "Error bit stays latched after polls"},
+        {c().host.garbageInData0After, "Garbage in data 0 after polls"},
+        {c().lm78.stopsAnsweringAfter, "Stops answering after polls"},
+        {c().lm75.stopsAnsweringAfter, "Stops answering after polls"},
     };
     for (const auto& n : named) {
         SCOPED_TRACE(n.control->objectName().toStdString());

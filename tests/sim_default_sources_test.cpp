@@ -177,7 +177,7 @@ TEST_F(FollowDefaults, PanelFollowsTheChosenSensorsThatReadPlausibly) {
     EXPECT_EQ(chosen, (DefaultSources{zone, core}));
     EXPECT_EQ(panel.Source(SimChip::kLm75), core);
     EXPECT_EQ(panel.Source(SimChip::kLm78), zone);
-    EXPECT_EQ(panel.controls().lm75Source->currentText(), "coretemp-isa-0000: Core 0");
+    EXPECT_EQ(panel.controls().lm75.source->currentText(), "coretemp-isa-0000: Core 0");
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 51.0);
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), 38);
 }
@@ -186,8 +186,8 @@ TEST_F(FollowDefaults, NoHostSensorsLeavesTheManualTemperatures) {
     BoardPanel panel(board, sensors, [] { return nullptr; });
     EXPECT_EQ(kelvane::sim::panel::FollowDefaultSources(panel, sensors), DefaultSources{});
     EXPECT_EQ(panel.Source(SimChip::kLm75), std::nullopt);
-    EXPECT_EQ(panel.controls().lm78Source->currentText(), "Manual");
-    EXPECT_TRUE(panel.controls().lm75Spin->isEnabled());
+    EXPECT_EQ(panel.controls().lm78.source->currentText(), "Manual");
+    EXPECT_TRUE(panel.controls().lm75.spin->isEnabled());
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), kelvane::sim::panel::kDefaultLm75Celsius);
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), kelvane::sim::panel::kDefaultLm78Celsius);
 }

@@ -126,7 +126,7 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
         up.kept = QTest::qWaitFor([&] { return harness.beeps >= up.beepsWhenSeen + 2; }, kWait);
 
         // The panel takes a real click; the monitor, behind its box, does not.
-        QCheckBox* smbus = panel->controls().lm78SmbusPresent;
+        QCheckBox* smbus = panel->controls().lm78.present[BoardPanel::kLm78OnSmbus];
         ClickThroughWindowSystem(*smbus);
         up.panelClickTook = !board.Lm78SmbusPresent();
         ClickThroughWindowSystem(*smbus);
@@ -140,7 +140,7 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
         }
 
         // Cool the CPU from the panel, box still up.
-        TypeInto(*panel->controls().lm75Spin, Celsius(40));
+        TypeInto(*panel->controls().lm75.spin, Celsius(40));
         up.cooledShown = WaitCpuShows("     40");
         up.beepsAfterCooling = harness.beeps;
         WaitTicks(4);
@@ -151,7 +151,7 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
     });
     user.start();
 
-    TypeInto(*panel->controls().lm75Spin, Celsius(70.5));
+    TypeInto(*panel->controls().lm75.spin, Celsius(70.5));
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 70.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return up.done; }, kWait)) << "no warning box came up";
 

@@ -20,14 +20,14 @@ void DirectPorts::WritePortByte(std::uint16_t port, std::uint8_t value) {
 
 void DirectPorts::Sleep(std::uint32_t milliseconds) { base::SleepFor(milliseconds); }
 
-DirectPortsOpening OpenDirectPorts(std::span<const PortRange> ranges, PortIo& io) {
+Result<std::unique_ptr<io::PortBackend>> OpenDirectPorts(std::span<const PortRange> ranges,
+                                                         PortIo& io) {
     for (const PortRange& range : ranges) {
-        if (const int error = io.Grant(range.first, range.count); error != 0) {
-            return {.ports = nullptr, .error = error};
+        if (const Status granted = io.Grant(range.first, range.count); !granted) {
+            return granted.error();
         }
     }
-    return {.ports = std::make_unique<DirectPorts>(
-                io, std::vector<PortRange>(ranges.begin(), ranges.end()))};
+    return std::make_unique<DirectPorts>(io, std::vector<PortRange>(ranges.begin(), ranges.end()));
 }
 
 std::string PortAccessAdvice(int error, const std::string& programPath) {

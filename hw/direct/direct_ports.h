@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hw/direct/port_io.h"
+#include "hw/result.h"
 #include "io/ports.h"
 
 namespace kelvane::hw::direct {
@@ -28,16 +29,14 @@ private:
     std::vector<PortRange> granted_;
 };
 
-struct DirectPortsOpening {
-    std::unique_ptr<io::PortBackend> ports;  // set when every range was granted
-    int error = 0;                           // else the errno of the refusal
-};
+// Asks for every range, and fails with the first refusal; call it before
+// any thread exists. Dropping the capability that allowed it is the
+// caller's next step.
+Result<std::unique_ptr<io::PortBackend>> OpenDirectPorts(std::span<const PortRange> ranges,
+                                                         PortIo& io);
 
-// Asks for every range; call it before any thread exists. Dropping the
-// capability that allowed it is the caller's next step.
-DirectPortsOpening OpenDirectPorts(std::span<const PortRange> ranges, PortIo& io);
-
-// What to do about a refusal: "Grant it with: ..." or why it cannot be.
+// What to do about a refusal with this errno: "Grant it with: ..." or why
+// it cannot be.
 std::string PortAccessAdvice(int error, const std::string& programPath);
 
 }  // namespace kelvane::hw::direct

@@ -14,13 +14,14 @@ namespace {
 class SystemPorts final : public PortIo {
 public:
 #ifdef KELVANE_HAVE_PORT_IO
-    int Grant(std::uint16_t first, std::uint16_t count) override {
-        return ioperm(first, count, 1) == 0 ? 0 : errno;
+    Status Grant(std::uint16_t first, std::uint16_t count) override {
+        if (ioperm(first, count, 1) != 0) return Error(errno);
+        return {};
     }
     std::uint8_t In(std::uint16_t port) override { return inb(port); }
     void Out(std::uint16_t port, std::uint8_t value) override { outb(value, port); }
 #else
-    int Grant(std::uint16_t, std::uint16_t) override { return ENODEV; }
+    Status Grant(std::uint16_t, std::uint16_t) override { return Error(ENODEV); }
     std::uint8_t In(std::uint16_t) override { return 0xFF; }
     void Out(std::uint16_t, std::uint8_t) override {}
 #endif

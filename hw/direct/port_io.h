@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "hw/result.h"
+
 namespace kelvane::hw::direct {
 
 struct PortRange {
@@ -18,8 +20,8 @@ struct PortRange {
 class PortIo {
 public:
     virtual ~PortIo() = default;
-    // Asks the kernel for access to `count` ports from `first`: 0 or errno.
-    virtual int Grant(std::uint16_t first, std::uint16_t count) = 0;
+    // Asks the kernel for access to `count` ports from `first`.
+    virtual Status Grant(std::uint16_t first, std::uint16_t count) = 0;
     virtual std::uint8_t In(std::uint16_t port) = 0;
     virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
 };

@@ -12,10 +12,11 @@
 
 namespace kelvane::hw::keeper {
 
-bool DieWithParent(int parent) {
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return false;
+Status DieWithParent(int parent) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return Error(errno);
     // The parent may have ended before the signal was asked for.
-    return getppid() == parent;
+    if (getppid() != parent) return Error(ESRCH);
+    return {};
 }
 
 void CloseAllBut(std::initializer_list<int> keep) {
@@ -30,9 +31,10 @@ void CloseAllBut(std::initializer_list<int> keep) {
     close_range(first, UINT_MAX, 0);
 }
 
-int AllowOnlySocketTraffic(int socket) {
+// libseccomp gives 0, or minus the errno.
+Status AllowOnlySocketTraffic(int socket) {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
-    if (!filter) return -ENOMEM;
+    if (!filter) return Error(ENOMEM);
     const auto fd = static_cast<scmp_datum_t>(socket);
     const int results[] = {
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, fd, 0)),
@@ -52,14 +54,17 @@ int AllowOnlySocketTraffic(int socket) {
     for (const int result : results) {
         if (result != 0) {
             seccomp_release(filter);
-            return result;
+            return Error(-result);
         }
     }
     const int loaded = seccomp_load(filter);
     // Not released once loaded: freeing might hand memory back to the
     // kernel, a call the filter now refuses. The keeper ends with _exit.
-    if (loaded != 0) seccomp_release(filter);
-    return loaded;
+    if (loaded != 0) {
+        seccomp_release(filter);
+        return Error(-loaded);
+    }
+    return {};
 }
 
 }  // namespace kelvane::hw::keeper

@@ -5,16 +5,18 @@
 
 #include <initializer_list>
 
+#include "hw/result.h"
+
 namespace kelvane::hw::keeper {
 
-// PR_SET_PDEATHSIG; false when the parent `parent` is already gone.
-bool DieWithParent(int parent);
+// PR_SET_PDEATHSIG; fails with ESRCH when the parent `parent` is already gone.
+Status DieWithParent(int parent);
 
 // Closes every descriptor but these.
 void CloseAllBut(std::initializer_list<int> keep);
 
 // The seccomp filter: read on `socket`, write on `socket` and stderr, exit.
-// Needs no-new-privileges. 0, or the negative errno of the failure.
-int AllowOnlySocketTraffic(int socket);
+// Needs no-new-privileges.
+Status AllowOnlySocketTraffic(int socket);
 
 }  // namespace kelvane::hw::keeper

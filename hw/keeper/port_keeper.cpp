@@ -29,17 +29,23 @@ struct Reply {
     std::uint8_t value;
 };
 
-// The keeper's first message: how far it got.
+// The keeper's first message: ready, or how far it got.
 struct Report {
-    std::uint8_t status;
-    std::int32_t error;
+    std::uint8_t ready;
+    std::uint8_t kind;  // a KeeperFailure::Kind, unless ready
+    std::int32_t code;
     char detail[120];
 };
 
-void Send(int socket, KeeperStart::Status status, int error = 0, const std::string& detail = "") {
-    Report report{static_cast<std::uint8_t>(status), error, {}};
-    std::snprintf(report.detail, sizeof report.detail, "%s", detail.c_str());
+void Send(int socket, const Report& report) {
     [[maybe_unused]] const ssize_t sent = write(socket, &report, sizeof report);
+}
+
+[[noreturn]] void Fail(int socket, KeeperFailure::Kind kind, const Error& error) {
+    Report report{0, static_cast<std::uint8_t>(kind), error.code, {}};
+    std::snprintf(report.detail, sizeof report.detail, "%s", error.detail.c_str());
+    Send(socket, report);
+    _exit(0);
 }
 
 // Says once on stderr that something outside the monitor's traffic was asked.
@@ -84,23 +90,20 @@ void Refused(bool& told, const Request& request) {
 
 [[noreturn]] void KeeperMain(int socket, int lockFd, std::span<const direct::PortRange> ranges,
                              const KeeperOptions& options, pid_t parent) {
+    using Kind = KeeperFailure::Kind;
     if (!DieWithParent(parent)) _exit(0);
     CloseAllBut({STDERR_FILENO, socket, lockFd});
-    direct::DirectPortsOpening opening = direct::OpenDirectPorts(ranges, *options.io);
-    if (!opening.ports) {
-        Send(socket, KeeperStart::Status::kNoAccess, opening.error);
-        _exit(0);
+    const Result<std::unique_ptr<io::PortBackend>> ports =
+        direct::OpenDirectPorts(ranges, *options.io);
+    if (!ports) Fail(socket, Kind::kNoAccess, ports.error());
+    if (const Status dropped = DropAllPrivileges(*options.privileges); !dropped) {
+        Fail(socket, Kind::kDropFailed, dropped.error());
     }
-    if (const std::string failure = DropAllPrivileges(*options.privileges); !failure.empty()) {
-        Send(socket, KeeperStart::Status::kDropFailed, 0, failure);
-        _exit(0);
+    if (const Status confined = AllowOnlySocketTraffic(socket); !confined) {
+        Fail(socket, Kind::kConfineFailed, confined.error());
     }
-    if (const int result = AllowOnlySocketTraffic(socket); result != 0) {
-        Send(socket, KeeperStart::Status::kConfineFailed, -result);
-        _exit(0);
-    }
-    Send(socket, KeeperStart::Status::kReady);
-    Serve(socket, *opening.ports);
+    Send(socket, {.ready = 1, .kind = 0, .code = 0, .detail = {}});
+    Serve(socket, **ports);
 }
 
 // The window process's side: every port operation is a round trip.
@@ -150,21 +153,20 @@ private:
 
 }  // namespace
 
-KeeperStart StartPortKeeper(std::span<const direct::PortRange> ranges, int lockFd,
-                            const KeeperOptions& options) {
-    KeeperStart start;
+Result<Keeper, KeeperFailure> StartPortKeeper(std::span<const direct::PortRange> ranges, int lockFd,
+                                              const KeeperOptions& options) {
+    using Kind = KeeperFailure::Kind;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-        start.error = errno;
-        return start;
+        return KeeperFailure(Kind::kLost, Error(errno));
     }
     const pid_t parent = getpid();
     const pid_t keeper = fork();
     if (keeper < 0) {
-        start.error = errno;
+        const int error = errno;
         close(pair[0]);
         close(pair[1]);
-        return start;
+        return KeeperFailure(Kind::kLost, Error(error));
     }
     if (keeper == 0) {
         close(pair[0]);
@@ -177,23 +179,16 @@ KeeperStart StartPortKeeper(std::span<const direct::PortRange> ranges, int lockF
     do {
         got = recv(pair[0], &report, sizeof report, 0);
     } while (got < 0 && errno == EINTR);
-    const auto status = got == sizeof report ? static_cast<KeeperStart::Status>(report.status)
-                                             : KeeperStart::Status::kLost;
-    if (status == KeeperStart::Status::kReady) {
-        start.status = status;
-        start.keeper = keeper;
-        start.ports = std::make_unique<KeeperPorts>(pair[0], keeper, options.sleep);
-        return start;
+    const bool reported = got == sizeof report;
+    if (reported && report.ready) {
+        return Keeper{.ports = std::make_unique<KeeperPorts>(pair[0], keeper, options.sleep),
+                      .pid = keeper};
     }
     close(pair[0]);
     waitpid(keeper, nullptr, 0);
-    start.status = status;
-    if (got == sizeof report) {
-        report.detail[sizeof report.detail - 1] = '\0';
-        start.error = report.error;
-        start.detail = report.detail;
-    }
-    return start;
+    if (!reported) return KeeperFailure(Kind::kLost, Error(0));
+    report.detail[sizeof report.detail - 1] = '\0';
+    return KeeperFailure(static_cast<Kind>(report.kind), Error(report.code, report.detail));
 }
 
 }  // namespace kelvane::hw::keeper

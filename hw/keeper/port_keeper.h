@@ -16,9 +16,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "hw/direct/port_io.h"
 #include "hw/keeper/privileges.h"
+#include "hw/result.h"
 #include "io/ports.h"
 
 namespace kelvane::hw::keeper {
@@ -30,25 +32,28 @@ struct KeeperOptions {
     std::function<void(std::uint32_t)> sleep = {};
 };
 
-struct KeeperStart {
-    enum class Status {
-        kReady,          // `ports` talks to the keeper
-        kNoAccess,       // the kernel refused the ports: `error`
-        kDropFailed,     // the keeper kept a right: `detail`
-        kConfineFailed,  // seccomp could not be set up: `error`
-        kLost,           // the keeper did not get as far as saying
+// A keeper that is ready.
+struct Keeper {
+    std::unique_ptr<io::PortBackend> ports;  // talks to the keeper
+    pid_t pid = 0;
+};
+
+// How far a keeper got that is not.
+struct KeeperFailure : Error {
+    enum class Kind {
+        kNoAccess,       // the kernel refused the ports: the code
+        kDropFailed,     // the keeper kept a right: the detail
+        kConfineFailed,  // seccomp could not be set up: the code
+        kLost,           // the keeper did not get as far as saying (the code, if a call said why)
     };
-    Status status = Status::kLost;
-    int error = 0;
-    std::string detail;
-    std::unique_ptr<io::PortBackend> ports;
-    pid_t keeper = 0;
+    KeeperFailure(Kind kind, Error error) : Error(std::move(error)), kind(kind) {}
+    Kind kind;
 };
 
 // Call before any thread exists. The keeper keeps `lockFd` (the one-monitor
 // lock) open for its life; the caller may close its own copy once this
 // returns.
-KeeperStart StartPortKeeper(std::span<const direct::PortRange> ranges, int lockFd,
-                            const KeeperOptions& options);
+Result<Keeper, KeeperFailure> StartPortKeeper(std::span<const direct::PortRange> ranges, int lockFd,
+                                              const KeeperOptions& options);
 
 }  // namespace kelvane::hw::keeper

@@ -11,7 +11,15 @@
 namespace kelvane::hw::keeper {
 namespace {
 
-int ErrnoResult(int result) { return result == 0 ? 0 : -errno; }
+Status ErrnoResult(int result) {
+    if (result != 0) return Error(errno);
+    return {};
+}
+
+Status CapngResult(int result) {
+    if (result != 0) return Error(-result);
+    return {};
+}
 
 class SystemCalls final : public PrivilegeCalls {
 public:
@@ -19,20 +27,21 @@ public:
         return capng_get_caps_process() == 0 &&
                capng_have_capability(CAPNG_EFFECTIVE, CAP_SETPCAP) != 0;
     }
-    int DropBoundingSet() override {
+    Status DropBoundingSet() override {
         capng_clear(CAPNG_SELECT_BOUNDS);
-        return capng_apply(CAPNG_SELECT_BOUNDS);
+        return CapngResult(capng_apply(CAPNG_SELECT_BOUNDS));
     }
-    int DropCapabilitySets() override {
+    Status DropCapabilitySets() override {
         capng_clear(CAPNG_SELECT_CAPS);
-        return capng_apply(CAPNG_SELECT_CAPS);
+        return CapngResult(capng_apply(CAPNG_SELECT_CAPS));
     }
-    int ClearAmbientSet() override {
-        const int result = ErrnoResult(prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0));
+    Status ClearAmbientSet() override {
+        Status cleared = ErrnoResult(prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0));
         // Kernels before 4.3 have no ambient set to clear.
-        return result == -EINVAL ? 0 : result;
+        if (!cleared && cleared.error().code == EINVAL) return {};
+        return cleared;
     }
-    int SetNoNewPrivileges() override {
+    Status SetNoNewPrivileges() override {
         return ErrnoResult(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0));
     }
     bool AnyCapabilityLeft() override {
@@ -43,8 +52,9 @@ public:
     bool NoNewPrivilegesSet() override { return prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1; }
 };
 
-std::string Failed(const char* step, int result) {
-    return std::string(step) + " failed with " + std::to_string(result);
+// The code as the calls give it: negative.
+Error Failed(const char* step, const Error& error) {
+    return Error(error.code, std::string(step) + " failed with " + std::to_string(-error.code));
 }
 
 }  // namespace
@@ -54,32 +64,32 @@ PrivilegeCalls& SystemPrivileges() {
     return calls;
 }
 
-std::string DropAllPrivileges(PrivilegeCalls& calls) {
+Status DropAllPrivileges(PrivilegeCalls& calls) {
     // The bounding set first, while CAP_SETPCAP may still be held. Without
     // it, or if the drop fails, the set stays, which is harmless: with
     // no-new-privileges, execve grants nothing beyond what the process
     // already holds. So a failure there, unlike the others, does not stop
     // the program.
-    if (calls.MayDropBoundingSet()) calls.DropBoundingSet();
-    if (const int result = calls.DropCapabilitySets(); result != 0) {
-        return Failed("dropping the capability sets", result);
+    if (calls.MayDropBoundingSet()) static_cast<void>(calls.DropBoundingSet());
+    if (const Status dropped = calls.DropCapabilitySets(); !dropped) {
+        return Failed("dropping the capability sets", dropped.error());
     }
-    if (const int result = calls.ClearAmbientSet(); result != 0) {
-        return Failed("clearing the ambient capabilities", result);
+    if (const Status cleared = calls.ClearAmbientSet(); !cleared) {
+        return Failed("clearing the ambient capabilities", cleared.error());
     }
-    if (const int result = calls.SetNoNewPrivileges(); result != 0) {
-        return Failed("setting no-new-privileges", result);
+    if (const Status set = calls.SetNoNewPrivileges(); !set) {
+        return Failed("setting no-new-privileges", set.error());
     }
-    if (calls.AnyCapabilityLeft()) return "capabilities were left after dropping them";
-    if (!calls.NoNewPrivilegesSet()) return "no-new-privileges did not stay set";
+    if (calls.AnyCapabilityLeft()) return Error(0, "capabilities were left after dropping them");
+    if (!calls.NoNewPrivilegesSet()) return Error(0, "no-new-privileges did not stay set");
     return {};
 }
 
 void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programName,
                              std::ostream& diagnostics) {
-    const std::string failure = DropAllPrivileges(calls);
-    if (failure.empty()) return;
-    diagnostics << programName << ": could not give up its privileges (" << failure
+    const Status dropped = DropAllPrivileges(calls);
+    if (dropped) return;
+    diagnostics << programName << ": could not give up its privileges (" << dropped.error().detail
                 << "); stopping rather than running with them. Report this as a bug.\n";
     diagnostics.flush();
     std::exit(1);
@@ -87,14 +97,15 @@ void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programNa
 
 ProcessIds CurrentProcessIds() { return {getuid(), geteuid(), getgid(), getegid()}; }
 
-std::string SetIdRefusal(const ProcessIds& ids, const std::string& programPath) {
+Status CheckNotSetId(const ProcessIds& ids, const std::string& programPath) {
     if (ids.uid == ids.euid && ids.gid == ids.egid) return {};
     const std::size_t slash = programPath.rfind('/');
     const std::string name =
         slash == std::string::npos ? programPath : programPath.substr(slash + 1);
-    return name + ": refusing to run setuid or setgid; only file capabilities are supported: " +
-           "sudo chmod u-s,g-s " + programPath + " && sudo setcap cap_sys_rawio+ep " + programPath +
-           "\n";
+    const std::string refusal =
+        name + ": refusing to run setuid or setgid; only file capabilities are supported: " +
+        "sudo chmod u-s,g-s " + programPath + " && sudo setcap cap_sys_rawio+ep " + programPath;
+    return Error(0, refusal);
 }
 
 }  // namespace kelvane::hw::keeper

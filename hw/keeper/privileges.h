@@ -10,17 +10,20 @@
 #include <ostream>
 #include <string>
 
+#include "hw/result.h"
+
 namespace kelvane::hw::keeper {
 
-// The libcap-ng and prctl calls, each giving 0 or a negative error.
+// The libcap-ng and prctl calls. A failure's code is the errno, or for
+// libcap-ng's capng_apply, which gives none, minus what it returned.
 class PrivilegeCalls {
 public:
     virtual ~PrivilegeCalls() = default;
     virtual bool MayDropBoundingSet() = 0;  // holds CAP_SETPCAP
-    virtual int DropBoundingSet() = 0;
-    virtual int DropCapabilitySets() = 0;  // effective, permitted, inheritable
-    virtual int ClearAmbientSet() = 0;
-    virtual int SetNoNewPrivileges() = 0;
+    virtual Status DropBoundingSet() = 0;
+    virtual Status DropCapabilitySets() = 0;  // effective, permitted, inheritable
+    virtual Status ClearAmbientSet() = 0;
+    virtual Status SetNoNewPrivileges() = 0;
     // Read back from the kernel after the drops.
     virtual bool AnyCapabilityLeft() = 0;
     virtual bool NoNewPrivilegesSet() = 0;
@@ -28,8 +31,9 @@ public:
 
 PrivilegeCalls& SystemPrivileges();
 
-// Empty when every right is gone; else which step failed, and how.
-std::string DropAllPrivileges(PrivilegeCalls& calls);
+// Done when every right is gone; else the error's detail says which step
+// failed, and how.
+Status DropAllPrivileges(PrivilegeCalls& calls);
 
 // The same; on failure one line on `diagnostics`, then exit status 1.
 void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programName,
@@ -42,7 +46,8 @@ struct ProcessIds {
 ProcessIds CurrentProcessIds();
 
 // Installed setuid or setgid, the program would run with another's rights
-// that no capability drop takes away: the line refusing it, else empty.
-std::string SetIdRefusal(const ProcessIds& ids, const std::string& programPath);
+// that no capability drop takes away: then fails, the line refusing it
+// (without its newline) in the error's detail.
+Status CheckNotSetId(const ProcessIds& ids, const std::string& programPath);
 
 }  // namespace kelvane::hw::keeper

@@ -16,25 +16,33 @@ namespace {
 
 class SystemCalls final : public I2cDevCalls {
 public:
-    int Open(const std::string& path) override {
+    Result<int> Open(const std::string& path) override {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        return fd >= 0 ? fd : -errno;
+        if (fd < 0) return Error(errno);
+        return fd;
     }
 
-    int UseAddress(int fd, std::uint8_t address) override {
+    Status UseAddress(int fd, std::uint8_t address) override {
         // FORCE, because a kernel driver (lm75 at 0x4C) holding the address
         // refuses a plain I2C_SLAVE with EBUSY. That is safe here: every
         // transfer made through this descriptor is a read through a command
         // byte, which changes nothing in the chip the driver relies on.
-        return ::ioctl(fd, I2C_SLAVE_FORCE, static_cast<unsigned long>(address)) == 0 ? 0 : -errno;
+        if (::ioctl(fd, I2C_SLAVE_FORCE, static_cast<unsigned long>(address)) != 0) {
+            return Error(errno);
+        }
+        return {};
     }
 
     // libi2c gives the value, or minus the errno of the failed transfer.
-    int ReadByteData(int fd, std::uint8_t command) override {
-        return i2c_smbus_read_byte_data(fd, command);
+    Result<std::uint8_t> ReadByteData(int fd, std::uint8_t command) override {
+        const std::int32_t value = i2c_smbus_read_byte_data(fd, command);
+        if (value < 0) return Error(-value);
+        return static_cast<std::uint8_t>(value & 0xFF);
     }
-    int ReadWordData(int fd, std::uint8_t command) override {
-        return i2c_smbus_read_word_data(fd, command);
+    Result<std::uint16_t> ReadWordData(int fd, std::uint8_t command) override {
+        const std::int32_t value = i2c_smbus_read_word_data(fd, command);
+        if (value < 0) return Error(-value);
+        return static_cast<std::uint16_t>(value & 0xFFFF);
     }
 
     void Close(int fd) override { ::close(fd); }

@@ -1,23 +1,25 @@
 #pragma once
 // The kernel's i2c-dev interface, as the calls the kernel road makes on it.
-// Each returns what the kernel gave, or minus the errno it failed with, so
-// tests can stand a fake kernel behind the road.
+// Each gives what the kernel gave, or the errno it failed with, so tests
+// can stand a fake kernel behind the road.
 
 #include <cstdint>
 #include <string>
+
+#include "hw/result.h"
 
 namespace kelvane::hw::kernel {
 
 class I2cDevCalls {
 public:
     virtual ~I2cDevCalls() = default;
-    // A descriptor for the device file, or -errno.
-    virtual int Open(const std::string& path) = 0;
-    // Aims later transfers on `fd` at a 7-bit slave address: 0 or -errno.
-    virtual int UseAddress(int fd, std::uint8_t address) = 0;
-    // The byte or the word read (the word's low byte first on the wire), or -errno.
-    virtual int ReadByteData(int fd, std::uint8_t command) = 0;
-    virtual int ReadWordData(int fd, std::uint8_t command) = 0;
+    // A descriptor for the device file.
+    virtual Result<int> Open(const std::string& path) = 0;
+    // Aims later transfers on `fd` at a 7-bit slave address.
+    virtual Status UseAddress(int fd, std::uint8_t address) = 0;
+    // The byte or the word read (the word's low byte first on the wire).
+    virtual Result<std::uint8_t> ReadByteData(int fd, std::uint8_t command) = 0;
+    virtual Result<std::uint16_t> ReadWordData(int fd, std::uint8_t command) = 0;
     virtual void Close(int fd) = 0;
 };
 

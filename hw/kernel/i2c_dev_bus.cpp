@@ -24,16 +24,19 @@ I2cDevBus::I2cDevBus(I2cDevCalls& calls, int fd) : calls_(calls), fd_(fd) {}
 
 I2cDevBus::~I2cDevBus() { calls_.Close(fd_); }
 
-int I2cDevBus::Read(std::uint8_t address, Protocol protocol, std::uint8_t command) {
+Result<std::uint16_t> I2cDevBus::Read(std::uint8_t address, Protocol protocol,
+                                      std::uint8_t command) {
     if (aimedAt_ != address) {
-        if (const int result = calls_.UseAddress(fd_, address); result < 0) {
+        if (const Status aimed = calls_.UseAddress(fd_, address); !aimed) {
             aimedAt_.reset();
-            return result;
+            return aimed.error();
         }
         aimedAt_ = address;
     }
-    return protocol == Protocol::kWordData ? calls_.ReadWordData(fd_, command)
-                                           : calls_.ReadByteData(fd_, command);
+    if (protocol == Protocol::kWordData) return calls_.ReadWordData(fd_, command);
+    const Result<std::uint8_t> byte = calls_.ReadByteData(fd_, command);
+    if (!byte) return byte.error();
+    return *byte;
 }
 
 TransferOutcome I2cDevBus::Run(const piix4::TransferRequest& request) {
@@ -41,21 +44,21 @@ TransferOutcome I2cDevBus::Run(const piix4::TransferRequest& request) {
         request.protocol == Protocol::kByteData || request.protocol == Protocol::kWordData;
     if (!request.read || !readsData) return {.result = TransferResult::kFailed};
 
-    const int value = Read(request.address, request.protocol, request.command);
-    if (value < 0) return {.result = ResultOfErrno(-value)};
+    const Result<std::uint16_t> value = Read(request.address, request.protocol, request.command);
+    if (!value) return {.result = ResultOfErrno(value.error().code)};
     TransferOutcome outcome{.result = TransferResult::kDone,
-                            .data0 = static_cast<std::uint8_t>(value & 0xFF)};
+                            .data0 = static_cast<std::uint8_t>(*value & 0xFF)};
     // The kernel's word holds the first byte on the wire in its low half.
     if (request.protocol == Protocol::kWordData) {
-        outcome.data1 = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        outcome.data1 = static_cast<std::uint8_t>((*value >> 8) & 0xFF);
     }
     return outcome;
 }
 
-std::optional<std::uint8_t> I2cDevBus::ReadByteData(std::uint8_t address, std::uint8_t command) {
-    const int value = Read(address, Protocol::kByteData, command);
-    if (value < 0) return std::nullopt;
-    return static_cast<std::uint8_t>(value & 0xFF);
+Result<std::uint8_t> I2cDevBus::ReadByteData(std::uint8_t address, std::uint8_t command) {
+    const Result<std::uint16_t> value = Read(address, Protocol::kByteData, command);
+    if (!value) return value.error();
+    return static_cast<std::uint8_t>(*value & 0xFF);
 }
 
 }  // namespace kelvane::hw::kernel

@@ -10,6 +10,7 @@
 
 #include "hw/kernel/i2c_dev.h"
 #include "hw/piix4/smbus_transfer.h"
+#include "hw/result.h"
 
 namespace kelvane::hw::kernel {
 
@@ -23,19 +24,20 @@ public:
 
     piix4::TransferOutcome Run(const piix4::TransferRequest& request) override;
 
-    // One byte-data read, outside the host's registers; nothing on failure.
-    std::optional<std::uint8_t> ReadByteData(std::uint8_t address, std::uint8_t command);
+    // One byte-data read, outside the host's registers.
+    Result<std::uint8_t> ReadByteData(std::uint8_t address, std::uint8_t command);
 
 private:
-    // The kernel's value, or -errno.
-    int Read(std::uint8_t address, piix4::Protocol protocol, std::uint8_t command);
+    // The kernel's byte or word.
+    Result<std::uint16_t> Read(std::uint8_t address, piix4::Protocol protocol,
+                               std::uint8_t command);
 
     I2cDevCalls& calls_;
     int fd_;
     std::optional<std::uint8_t> aimedAt_;  // the slave address the descriptor uses now
 };
 
-// How the host reports a failed kernel transfer (errno > 0).
+// How the host reports a kernel transfer that failed with this errno.
 piix4::TransferResult ResultOfErrno(int error);
 
 }  // namespace kelvane::hw::kernel

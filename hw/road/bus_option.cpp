@@ -1,5 +1,6 @@
 #include "hw/road/bus_option.h"
 
+#include <cerrno>
 #include <charconv>
 
 namespace kelvane::hw::road {
@@ -9,20 +10,20 @@ constexpr int kAdapterLimit = 1 << 20;
 constexpr std::string_view kI2cDevPrefix = "i2c-dev:";
 }  // namespace
 
-std::optional<BusChoice> ParseBusOption(std::string_view value) {
+Result<BusChoice> ParseBusOption(std::string_view value) {
     if (value == "auto") return BusChoice{.mode = BusChoice::Mode::kAuto};
     if (value == "ports") return BusChoice{.mode = BusChoice::Mode::kPorts};
-    if (!value.starts_with(kI2cDevPrefix)) return std::nullopt;
+    if (!value.starts_with(kI2cDevPrefix)) return Error(EINVAL);
     const std::string_view digits = value.substr(kI2cDevPrefix.size());
     // Digits only: no sign, no space, no base prefix.
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
+        return Error(EINVAL);
     }
     int adapter = 0;
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), adapter);
     if (error != std::errc() || end != digits.data() + digits.size() || adapter >= kAdapterLimit) {
-        return std::nullopt;
+        return Error(EINVAL);
     }
     return BusChoice{.mode = BusChoice::Mode::kI2cDev, .adapter = adapter};
 }

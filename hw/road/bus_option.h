@@ -1,8 +1,9 @@
 #pragma once
 // kelvane's --bus option: which road leads to the sensors.
 
-#include <optional>
 #include <string_view>
+
+#include "hw/result.h"
 
 namespace kelvane::hw::road {
 
@@ -18,7 +19,8 @@ struct BusChoice {
     friend bool operator==(const BusChoice&, const BusChoice&) = default;
 };
 
-// "auto", "ports" or "i2c-dev:N" (N a decimal adapter number); else nothing.
-std::optional<BusChoice> ParseBusOption(std::string_view value);
+// "auto", "ports" or "i2c-dev:N" (N a decimal adapter number); anything
+// else fails with EINVAL.
+Result<BusChoice> ParseBusOption(std::string_view value);
 
 }  // namespace kelvane::hw::road

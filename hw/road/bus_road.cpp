@@ -41,28 +41,29 @@ Road KernelRoad(const Context& c, int adapter, const std::optional<std::string>&
                 const std::string& announce) {
     const std::string device = kernel::I2cDevPath(adapter);
     const std::string named = adapterName ? device + " (" + *adapterName + ")" : device;
-    const int fd = c.system.i2c->Open(device);
-    if (fd >= 0) {
+    const Result<int> fd = c.system.i2c->Open(device);
+    if (fd) {
         if (!announce.empty()) c.out << c.name << ": using " << named << ", " << announce << ".\n";
         Road road;
         road.kind = Road::Kind::kKernel;
-        road.backend = std::make_unique<kernel::KernelSmbusPorts>(*c.system.i2c, fd);
+        road.backend = std::make_unique<kernel::KernelSmbusPorts>(*c.system.i2c, *fd);
         road.device = device;
         return road;
     }
+    const int error = fd.error().code;
     std::error_code loaded;
-    if (fd == -ENOENT && !std::filesystem::exists(c.system.root / "sys/class/i2c-dev", loaded)) {
+    if (error == ENOENT && !std::filesystem::exists(c.system.root / "sys/class/i2c-dev", loaded)) {
         c.out << c.name << ": no " << named << "; load the i2c-dev module: sudo modprobe i2c-dev."
               << kNothingAnswers;
-    } else if (fd == -ENOENT) {
+    } else if (error == ENOENT) {
         c.out << c.name << ": no " << named << "; i2cdetect -l lists the adapters there are."
               << kNothingAnswers;
-    } else if (fd == -EACCES || fd == -EPERM) {
+    } else if (error == EACCES || error == EPERM) {
         c.out << c.name << ": no permission to open " << named
               << "; add yourself to the i2c group, or grant access to " << device << "."
               << kNothingAnswers;
     } else {
-        c.out << c.name << ": cannot open " << named << ": " << std::strerror(-fd)
+        c.out << c.name << ": cannot open " << named << ": " << std::strerror(error)
               << "; i2cdetect -l lists the adapters there are." << kNothingAnswers;
     }
     return Nothing();
@@ -87,53 +88,57 @@ Road DirectRoad(const Context& c, std::vector<direct::PortRange> ranges, const s
         c.out << c.name << ": " << why << NoPortAccess(c, ports, 0) << kNothingAnswers;
         return Nothing();
     }
-    PortLock lock = PortLock::Take(c.system.lockDirectory, c.system.procLocks);
-    if (lock.status() == PortLock::Status::kHeld) {
+    const Result<PortLock, PortLock::Failure> lock =
+        PortLock::Take(c.system.lockDirectory, c.system.procLocks);
+    if (!lock && lock.error().code == EWOULDBLOCK) {
         c.out << c.name << ": another monitor";
-        if (lock.holder() != 0) c.out << " (process " << lock.holder() << ")";
+        if (lock.error().holder != 0) c.out << " (process " << lock.error().holder << ")";
         c.out << " is using the I/O ports " << ports << "; close it first.\n";
         Road road;
         road.kind = Road::Kind::kStop;
         return road;
     }
-    if (lock.status() == PortLock::Status::kUnavailable) {
-        c.out << c.name << ": cannot take the lock " << lock.path().string() << " ("
-              << std::strerror(lock.error()) << ") that keeps a second monitor off the I/O ports; "
+    if (!lock) {
+        c.out << c.name << ": cannot take the lock " << lock.error().detail << " ("
+              << std::strerror(lock.error().code)
+              << ") that keeps a second monitor off the I/O ports; "
               << "check that " << c.system.lockDirectory.string()
               << " exists and every user may create files in it." << kNothingAnswers;
         return Nothing();
     }
     // The keeper now holds the lock as well; this process's copy goes with `lock`.
-    keeper::KeeperStart keeper = keeper::StartPortKeeper(ranges, lock.fd(), c.system.keeper);
-    switch (keeper.status) {
-        case keeper::KeeperStart::Status::kReady:
-            break;
-        case keeper::KeeperStart::Status::kNoAccess:
-            c.out << c.name << ": " << why << NoPortAccess(c, ports, keeper.error)
-                  << kNothingAnswers;
-            return Nothing();
-        case keeper::KeeperStart::Status::kDropFailed:
-            c.out << c.name << ": the port keeper could not give up its privileges ("
-                  << keeper.detail << "), so the ports stay closed. Report this as a bug."
-                  << kNothingAnswers;
-            return Nothing();
-        case keeper::KeeperStart::Status::kConfineFailed:
-            c.out << c.name << ": the port keeper could not confine itself (seccomp: "
-                  << std::strerror(keeper.error) << "), so the ports stay closed. Report this "
-                  << "as a bug." << kNothingAnswers;
-            return Nothing();
-        case keeper::KeeperStart::Status::kLost:
-            c.out << c.name << ": the port keeper did not start"
-                  << (keeper.error ? std::string(" (") + std::strerror(keeper.error) + ")" : "")
-                  << ", so the ports stay closed." << kNothingAnswers;
-            return Nothing();
+    Result<keeper::Keeper, keeper::KeeperFailure> started =
+        keeper::StartPortKeeper(ranges, lock->fd(), c.system.keeper);
+    if (!started) {
+        const keeper::KeeperFailure& failure = started.error();
+        switch (failure.kind) {
+            case keeper::KeeperFailure::Kind::kNoAccess:
+                c.out << c.name << ": " << why << NoPortAccess(c, ports, failure.code);
+                break;
+            case keeper::KeeperFailure::Kind::kDropFailed:
+                c.out << c.name << ": the port keeper could not give up its privileges ("
+                      << failure.detail << "), so the ports stay closed. Report this as a bug.";
+                break;
+            case keeper::KeeperFailure::Kind::kConfineFailed:
+                c.out << c.name << ": the port keeper could not confine itself (seccomp: "
+                      << std::strerror(failure.code) << "), so the ports stay closed. Report "
+                      << "this as a bug.";
+                break;
+            case keeper::KeeperFailure::Kind::kLost:
+                c.out << c.name << ": the port keeper did not start"
+                      << (failure.code ? std::string(" (") + std::strerror(failure.code) + ")" : "")
+                      << ", so the ports stay closed.";
+                break;
+        }
+        c.out << kNothingAnswers;
+        return Nothing();
     }
     c.out << c.name << ": " << taken << "\n";
     Road road;
     road.kind = Road::Kind::kDirect;
-    road.backend = std::move(keeper.ports);
+    road.backend = std::move(started->ports);
     road.granted = std::move(ranges);
-    road.keeper = keeper.keeper;
+    road.keeper = started->pid;
     return road;
 }
 

@@ -45,11 +45,10 @@ pid_t HolderInFile(int fd) {
 
 }  // namespace
 
-PortLock PortLock::Take(const std::filesystem::path& directory,
-                        const std::filesystem::path& procLocks) {
-    PortLock lock;
-    lock.path_ = directory / kPortLockName;
-    const char* path = lock.path_.c_str();
+Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& directory,
+                                                   const std::filesystem::path& procLocks) {
+    std::filesystem::path lockPath = directory / kPortLockName;
+    const char* path = lockPath.c_str();
     bool writable = true;
     int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kLockMode);
     if (fd < 0 && errno == EACCES) {
@@ -60,23 +59,22 @@ PortLock PortLock::Take(const std::filesystem::path& directory,
     }
     struct stat file {};
     if (fd < 0 || fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-        lock.error_ = fd < 0 ? errno : EINVAL;
+        const int error = fd < 0 ? errno : EINVAL;
         if (fd >= 0) close(fd);
-        return lock;
+        return Failure(Error(error, lockPath.string()));
     }
     // The umask must not keep other users from opening it for reading.
     if (writable && file.st_uid == geteuid()) fchmod(fd, kLockMode);
 
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            lock.status_ = Status::kHeld;
-            lock.holder_ = HolderInProcLocks(procLocks, file);
-            if (lock.holder_ == 0) lock.holder_ = HolderInFile(fd);
-        } else {
-            lock.error_ = errno;
+        const int error = errno;
+        pid_t holder = 0;
+        if (error == EWOULDBLOCK) {
+            holder = HolderInProcLocks(procLocks, file);
+            if (holder == 0) holder = HolderInFile(fd);
         }
         close(fd);
-        return lock;
+        return Failure(Error(error, lockPath.string()), holder);
     }
     if (writable) {
         const std::string pid = std::to_string(getpid()) + "\n";
@@ -84,26 +82,17 @@ PortLock PortLock::Take(const std::filesystem::path& directory,
             [[maybe_unused]] const ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
         }
     }
-    lock.status_ = Status::kTaken;
-    lock.fd_ = fd;
-    return lock;
+    return PortLock(std::move(lockPath), fd);
 }
 
 PortLock::PortLock(PortLock&& other) noexcept
-    : status_(other.status_),
-      path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      holder_(other.holder_),
-      error_(other.error_) {}
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
 
 PortLock& PortLock::operator=(PortLock&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) close(fd_);
-        status_ = other.status_;
         path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
-        holder_ = other.holder_;
-        error_ = other.error_;
     }
     return *this;
 }

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+
+#include "hw/result.h"
 
 namespace kelvane::hw::road {
 
@@ -14,37 +17,31 @@ inline constexpr const char* kPortLockName = "kelvane-ports.lock";
 
 class PortLock {
 public:
-    enum class Status {
-        kTaken,        // this process holds it
-        kHeld,         // another process does
-        kUnavailable,  // the file could not be opened or locked
+    // Why the lock was not taken: the errno of the step that failed,
+    // EWOULDBLOCK when another process holds it; the detail is the lock
+    // file's path.
+    struct Failure : Error {
+        explicit Failure(Error error, pid_t holder = 0) : Error(std::move(error)), holder(holder) {}
+        pid_t holder;  // EWOULDBLOCK: the holder's process id, 0 when it could not be found
     };
 
     // `procLocks` is the kernel's table of locks, where the holder shows.
-    static PortLock Take(const std::filesystem::path& directory,
-                         const std::filesystem::path& procLocks = "/proc/locks");
+    static Result<PortLock, Failure> Take(const std::filesystem::path& directory,
+                                          const std::filesystem::path& procLocks = "/proc/locks");
 
     PortLock(PortLock&& other) noexcept;
     PortLock& operator=(PortLock&& other) noexcept;
     ~PortLock();
 
-    Status status() const { return status_; }
     const std::filesystem::path& path() const { return path_; }
-    // kHeld: the holder's process id, 0 when it could not be found.
-    pid_t holder() const { return holder_; }
-    // kUnavailable: the errno of the step that failed.
-    int error() const { return error_; }
-    // kTaken: the descriptor that holds it (a process it is forked into holds it too).
+    // The descriptor that holds it (a process it is forked into holds it too).
     int fd() const { return fd_; }
 
 private:
-    PortLock() = default;
+    PortLock(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
 
-    Status status_ = Status::kUnavailable;
     std::filesystem::path path_;
     int fd_ = -1;
-    pid_t holder_ = 0;
-    int error_ = 0;
 };
 
 }  // namespace kelvane::hw::road

@@ -25,6 +25,7 @@ using board::SimulatedBoard;
 constexpr int kPlacementPollMs = 100;
 constexpr int kSettlePolls = 10;  // unchanged frames for a second: placed for good
 
+// Each chip's presence switches, in the order kLm78OnIsa, kLm78OnSmbus and kLm75Present say.
 ChipGroup::Chip Lm78() {
     return {.name = "LM78",
             .title = "LM78: system temperature",
@@ -82,22 +83,10 @@ BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, Monitor
     layout->addWidget(hint);
     layout->addWidget(bus_, 1);
 
-    c_.lm78IsaPresent = lm78_->PresenceSwitch(0);
-    c_.lm78SmbusPresent = lm78_->PresenceSwitch(1);
-    c_.lm78StopsAnswering = lm78_->StopsAnswering();
-    c_.lm78StopsAnsweringAfter = lm78_->StopsAnsweringAfter();
-    c_.lm78Source = lm78_->SourceBox();
-    c_.lm78Slider = lm78_->Slider();
-    c_.lm78Spin = lm78_->Spin();
-    c_.lm75Present = lm75_->PresenceSwitch(0);
-    c_.lm75StopsAnswering = lm75_->StopsAnswering();
-    c_.lm75StopsAnsweringAfter = lm75_->StopsAnsweringAfter();
-    c_.lm75Source = lm75_->SourceBox();
-    c_.lm75Slider = lm75_->Slider();
-    c_.lm75Spin = lm75_->Spin();
-    c_.bus = bus_->Rows();
-    c_.portAccesses = bus_->PortAccesses();
-    c_.polls->setText(QStringLiteral("Polls: 0"));
+    c_.lm78 = lm78_->controls();
+    c_.lm75 = lm75_->controls();
+    c_.bus = bus_->controls();
+    c_.host.polls->setText(QStringLiteral("Polls: 0"));
     ShowBus();
 
     // A poll is a tick of the monitor's timer; the faults timed by polls
@@ -129,15 +118,16 @@ BoardPanel::~BoardPanel() {
 QWidget* BoardPanel::BuildHost() {
     auto* group = new QGroupBox(QStringLiteral("SMBus host (PIIX4 at 0x5F00)"));
     auto* grid = new QGridLayout(group);
+    HostControls& host = c_.host;
     // The host itself and the poll count on top; its registers' faults
     // below, one a line, each with its "after N polls".
-    c_.hostPresent = new QCheckBox(QStringLiteral("Present"));
-    c_.hostPresent->setObjectName(QStringLiteral("hostPresent"));
-    grid->addWidget(c_.hostPresent, 0, 0);
-    c_.polls = new QLabel;
-    c_.polls->setObjectName(QStringLiteral("polls"));
-    c_.polls->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(c_.polls, 0, 1);
+    host.present = new QCheckBox(QStringLiteral("Present"));
+    host.present->setObjectName(QStringLiteral("hostPresent"));
+    grid->addWidget(host.present, 0, 0);
+    host.polls = new QLabel;
+    host.polls->setObjectName(QStringLiteral("polls"));
+    host.polls->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(host.polls, 0, 1);
     const auto fault = [&](const QString& text, const char* name) {
         auto* row = new TimedFault(text, QLatin1String(name));
         grid->addWidget(row, grid->rowCount(), 0, 1, 2);
@@ -147,20 +137,20 @@ QWidget* BoardPanel::BuildHost() {
     TimedFault* stuckBusy = fault(QStringLiteral("Stuck busy"), "hostStuckBusy");
     TimedFault* errorBit = fault(QStringLiteral("Error bit stays latched"), "errorBitStuck");
     TimedFault* garbage = fault(QStringLiteral("Garbage in data 0"), "garbageInData0");
-    c_.hostStuckBusy = stuckBusy->Switch();
-    c_.hostStuckBusyAfter = stuckBusy->After();
-    c_.errorBitStuck = errorBit->Switch();
-    c_.errorBitStuckAfter = errorBit->After();
-    c_.garbageInData0 = garbage->Switch();
-    c_.garbageInData0After = garbage->After();
+    host.stuckBusy = stuckBusy->Switch();
+    host.stuckBusyAfter = stuckBusy->After();
+    host.errorBitStuck = errorBit->Switch();
+    host.errorBitStuckAfter = errorBit->After();
+    host.garbageInData0 = garbage->Switch();
+    host.garbageInData0After = garbage->After();
 
     const Faults& faults = board_.GetFaults();
-    c_.hostPresent->setChecked(board_.HostPresent());
-    c_.hostStuckBusy->setChecked(faults.hostStuckBusy);
-    c_.errorBitStuck->setChecked(faults.errorBitStuck);
-    c_.garbageInData0->setChecked(faults.garbageInData0);
+    host.present->setChecked(board_.HostPresent());
+    host.stuckBusy->setChecked(faults.hostStuckBusy);
+    host.errorBitStuck->setChecked(faults.errorBitStuck);
+    host.garbageInData0->setChecked(faults.garbageInData0);
 
-    connect(c_.hostPresent, &QCheckBox::toggled, this,
+    connect(host.present, &QCheckBox::toggled, this,
             [this](bool on) { board_.SetHostPresent(on); });
     const auto connectFault = [this](QCheckBox* check, bool Faults::*field) {
         connect(check, &QCheckBox::toggled, this, [this, field](bool on) {
@@ -169,15 +159,15 @@ QWidget* BoardPanel::BuildHost() {
             board_.SetFaults(faults);
         });
     };
-    connectFault(c_.hostStuckBusy, &Faults::hostStuckBusy);
-    connectFault(c_.errorBitStuck, &Faults::errorBitStuck);
-    connectFault(c_.garbageInData0, &Faults::garbageInData0);
+    connectFault(host.stuckBusy, &Faults::hostStuckBusy);
+    connectFault(host.errorBitStuck, &Faults::errorBitStuck);
+    connectFault(host.garbageInData0, &Faults::garbageInData0);
     return group;
 }
 
 void BoardPanel::StartingPoll() {
     ++polls_;
-    c_.polls->setText(QStringLiteral("Polls: %1").arg(QLocale().toString(qulonglong(polls_))));
+    c_.host.polls->setText(QStringLiteral("Polls: %1").arg(QLocale().toString(qulonglong(polls_))));
     for (TimedFault* fault : hostFaults_) fault->StartingPoll(polls_);
     lm78_->StartingPoll(polls_);
     lm75_->StartingPoll(polls_);

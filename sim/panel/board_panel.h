@@ -23,23 +23,19 @@
 #include "io/ports.h"
 #include "sim/board/simulated_board.h"
 #include "sim/panel/bus_view.h"
+#include "sim/panel/chip_group.h"
 #include "sim/panel/deferred_update.h"
 #include "sim/panel/host_sensors.h"
 #include "sim/panel/watched_ports.h"
 #include "winfw/hooks.h"
 
 class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
-class QSlider;
 class QSpinBox;
 class QTimer;
-class QTreeWidget;
 
 namespace kelvane::sim::panel {
 
-class ChipGroup;
 class TimedFault;
 
 enum class SimChip { kLm78, kLm75 };
@@ -77,35 +73,31 @@ public:
     // polls" turn on as the count passes N.
     std::uint64_t Polls() const { return polls_; }
 
-    // The controls, for whoever drives the panel other than by hand.
-    // Each fault's switch has its "after N polls" box beside it.
-    struct Controls {
-        QCheckBox* hostPresent;
-        QCheckBox* hostStuckBusy;
-        QSpinBox* hostStuckBusyAfter;
+    // The host's controls. Each fault's switch has its "after N polls" box
+    // beside it.
+    struct HostControls {
+        QCheckBox* present;
+        QCheckBox* stuckBusy;
+        QSpinBox* stuckBusyAfter;
         QCheckBox* errorBitStuck;
         QSpinBox* errorBitStuckAfter;
         QCheckBox* garbageInData0;
         QSpinBox* garbageInData0After;
         QLabel* polls;
+    };
 
-        QCheckBox* lm78IsaPresent;
-        QCheckBox* lm78SmbusPresent;
-        QCheckBox* lm78StopsAnswering;
-        QSpinBox* lm78StopsAnsweringAfter;
-        QComboBox* lm78Source;
-        QSlider* lm78Slider;  // whole degrees
-        QDoubleSpinBox* lm78Spin;
+    // Where each chip's presence switches stand in its controls' `present`.
+    static constexpr std::size_t kLm78OnIsa = 0;
+    static constexpr std::size_t kLm78OnSmbus = 1;
+    static constexpr std::size_t kLm75Present = 0;
 
-        QCheckBox* lm75Present;
-        QCheckBox* lm75StopsAnswering;
-        QSpinBox* lm75StopsAnsweringAfter;
-        QComboBox* lm75Source;
-        QSlider* lm75Slider;  // half degrees
-        QDoubleSpinBox* lm75Spin;
-
-        QTreeWidget* bus;
-        QLabel* portAccesses;
+    // The controls, part by part, for whoever drives the panel other than
+    // by hand. The LM78's slider counts whole degrees, the LM75's halves.
+    struct Controls {
+        HostControls host;
+        ChipGroup::Controls lm78;
+        ChipGroup::Controls lm75;
+        BusView::Controls bus;
     };
     const Controls& controls() const { return c_; }
 

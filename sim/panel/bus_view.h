@@ -31,8 +31,12 @@ public:
     // Wide enough for every column.
     QSize sizeHint() const override;
 
-    QTreeWidget* Rows() const { return rows_; }
-    QLabel* PortAccesses() const { return portAccesses_; }
+    // The view's controls, for whoever reads the panel other than by eye.
+    struct Controls {
+        QTreeWidget* rows;
+        QLabel* portAccesses;
+    };
+    Controls controls() const { return {.rows = rows_, .portAccesses = portAccesses_}; }
 
 private:
     void ShowRows();

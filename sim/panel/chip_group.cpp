@@ -60,59 +60,61 @@ void ChipGroup::Build() {
     auto* column = new QVBoxLayout(switches);
     column->setContentsMargins(0, 0, 0, 0);
     for (const Presence& presence : chip_.presence) {
-        presence_.push_back(CheckBox(QString::fromUtf8(presence.text),
-                                     prefix + QString::fromUtf8(presence.objectName)));
-        column->addWidget(presence_.back());
+        c_.present.push_back(CheckBox(QString::fromUtf8(presence.text),
+                                      prefix + QString::fromUtf8(presence.objectName)));
+        column->addWidget(c_.present.back());
     }
     stopsAnswering_ = new TimedFault(QStringLiteral("Stops answering"), prefix + "StopsAnswering");
+    c_.stopsAnswering = stopsAnswering_->Switch();
+    c_.stopsAnsweringAfter = stopsAnswering_->After();
     column->addWidget(stopsAnswering_);
     form->addRow(switches);
 
-    sourceBox_ = new QComboBox;
-    sourceBox_->setObjectName(prefix + "Source");
-    sourceBox_->addItem(QStringLiteral("Manual"));
+    c_.source = new QComboBox;
+    c_.source->setObjectName(prefix + "Source");
+    c_.source->addItem(QStringLiteral("Manual"));
     for (const HostSensor& sensor : sensors_.Sensors()) {
-        sourceBox_->addItem(QString::fromStdString(DisplayName(sensor)));
+        c_.source->addItem(QString::fromStdString(DisplayName(sensor)));
     }
-    sourceBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    sourceBox_->setMinimumContentsLength(kSourceNameChars);
-    sourceBox_->setToolTip(
+    c_.source->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c_.source->setMinimumContentsLength(kSourceNameChars);
+    c_.source->setToolTip(
         sensors_.Sensors().empty()
             ? QStringLiteral("Manual only: libsensors found no temperature sensor on this machine")
             : QStringLiteral("Manual, or a temperature sensor of this machine that the chip "
                              "follows"));
-    form->addRow(QStringLiteral("Source:"), sourceBox_);
+    form->addRow(QStringLiteral("Source:"), c_.source);
 
     // The slider counts the steps the chip resolves; the box shows degrees.
     // Neither has a label of its own for a screen reader to say.
     const int steps = chip_.stepsPerDegree;
-    slider_ = new QSlider(Qt::Horizontal);
-    slider_->setObjectName(prefix + "Slider");
-    slider_->setAccessibleName(name + " temperature");
-    slider_->setRange(kMinCelsius * steps, kMaxCelsius * steps);
-    slider_->setPageStep(kPageDegrees * steps);
-    spin_ = new QDoubleSpinBox;
-    spin_->setObjectName(prefix + "Spin");
-    spin_->setAccessibleName(name + " temperature");
-    spin_->setRange(kMinCelsius, kMaxCelsius);
-    spin_->setDecimals(steps > 1 ? 1 : 0);
-    spin_->setSingleStep(1.0 / steps);
-    spin_->setSuffix(QStringLiteral(" °C"));
+    c_.slider = new QSlider(Qt::Horizontal);
+    c_.slider->setObjectName(prefix + "Slider");
+    c_.slider->setAccessibleName(name + " temperature");
+    c_.slider->setRange(kMinCelsius * steps, kMaxCelsius * steps);
+    c_.slider->setPageStep(kPageDegrees * steps);
+    c_.spin = new QDoubleSpinBox;
+    c_.spin->setObjectName(prefix + "Spin");
+    c_.spin->setAccessibleName(name + " temperature");
+    c_.spin->setRange(kMinCelsius, kMaxCelsius);
+    c_.spin->setDecimals(steps > 1 ? 1 : 0);
+    c_.spin->setSingleStep(1.0 / steps);
+    c_.spin->setSuffix(QStringLiteral(" °C"));
     // Typing "70" must not pass through 7 C on its way.
-    spin_->setKeyboardTracking(false);
+    c_.spin->setKeyboardTracking(false);
     auto* temperature = new QWidget;
     auto* row = new QHBoxLayout(temperature);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(slider_, 1);
-    row->addWidget(spin_);
+    row->addWidget(c_.slider, 1);
+    row->addWidget(c_.spin);
     form->addRow(QStringLiteral("Temperature:"), temperature);
 }
 
 void ChipGroup::LoadFromBoard() {
-    for (std::size_t i = 0; i < presence_.size(); ++i) {
-        presence_[i]->setChecked(std::invoke(chip_.presence[i].present, board_));
+    for (std::size_t i = 0; i < c_.present.size(); ++i) {
+        c_.present[i]->setChecked(std::invoke(chip_.presence[i].present, board_));
     }
-    StopsAnswering()->setChecked(board_.GetFaults().*chip_.stopsAnswering);
+    c_.stopsAnswering->setChecked(board_.GetFaults().*chip_.stopsAnswering);
     ShowTemperature(static_cast<int>(
         std::floor(std::invoke(chip_.temperature.get, board_) * chip_.stepsPerDegree)));
 }
@@ -120,26 +122,22 @@ void ChipGroup::LoadFromBoard() {
 void ChipGroup::ConnectControls() {
     // std::invoke rather than .*: GCC 12 with UBSan gets a member function
     // pointer called inside a lambda wrong.
-    for (std::size_t i = 0; i < presence_.size(); ++i) {
+    for (std::size_t i = 0; i < c_.present.size(); ++i) {
         const auto set = chip_.presence[i].setPresent;
-        connect(presence_[i], &QCheckBox::toggled, this,
+        connect(c_.present[i], &QCheckBox::toggled, this,
                 [this, set](bool on) { std::invoke(set, board_, on); });
     }
-    connect(StopsAnswering(), &QCheckBox::toggled, this, [this](bool on) {
+    connect(c_.stopsAnswering, &QCheckBox::toggled, this, [this](bool on) {
         board::Faults faults = board_.GetFaults();
         faults.*chip_.stopsAnswering = on;
         board_.SetFaults(faults);
     });
-    connect(slider_, &QSlider::valueChanged, this, &ChipGroup::SetTemperature);
-    connect(spin_, &QDoubleSpinBox::valueChanged, this, [this](double celsius) {
+    connect(c_.slider, &QSlider::valueChanged, this, &ChipGroup::SetTemperature);
+    connect(c_.spin, &QDoubleSpinBox::valueChanged, this, [this](double celsius) {
         SetTemperature(static_cast<int>(std::lround(celsius * chip_.stepsPerDegree)));
     });
-    connect(sourceBox_, &QComboBox::currentIndexChanged, this, &ChipGroup::OnSourceChosen);
+    connect(c_.source, &QComboBox::currentIndexChanged, this, &ChipGroup::OnSourceChosen);
 }
-
-QCheckBox* ChipGroup::StopsAnswering() const { return stopsAnswering_->Switch(); }
-
-QSpinBox* ChipGroup::StopsAnsweringAfter() const { return stopsAnswering_->After(); }
 
 void ChipGroup::StartingPoll(std::uint64_t poll) { stopsAnswering_->StartingPoll(poll); }
 
@@ -150,22 +148,22 @@ void ChipGroup::SetTemperature(int steps) {
 }
 
 void ChipGroup::ShowTemperature(int steps) {
-    const QSignalBlocker sliderBlocker(slider_);
-    const QSignalBlocker spinBlocker(spin_);
-    slider_->setValue(steps);
-    spin_->setValue(double(steps) / chip_.stepsPerDegree);
+    const QSignalBlocker sliderBlocker(c_.slider);
+    const QSignalBlocker spinBlocker(c_.spin);
+    c_.slider->setValue(steps);
+    c_.spin->setValue(double(steps) / chip_.stepsPerDegree);
 }
 
 void ChipGroup::ShowFollowedTemperature() {
     if (!source_) return;
     const int steps = static_cast<int>(
         std::floor(std::invoke(chip_.temperature.get, board_) * chip_.stepsPerDegree));
-    if (slider_->value() != steps) ShowTemperature(steps);
+    if (c_.slider->value() != steps) ShowTemperature(steps);
 }
 
 void ChipGroup::SetSource(std::optional<std::size_t> sensor) {
     const int index = sensor && *sensor < sensors_.Sensors().size() ? int(*sensor) + 1 : 0;
-    sourceBox_->setCurrentIndex(index);
+    c_.source->setCurrentIndex(index);
 }
 
 void ChipGroup::OnSourceChosen(int comboIndex) {
@@ -186,8 +184,8 @@ void ChipGroup::OnSourceChosen(int comboIndex) {
             std::invoke(chip_.temperature.set, board_, *now);
         }
     }
-    slider_->setEnabled(!source_);
-    spin_->setEnabled(!source_);
+    c_.slider->setEnabled(!source_);
+    c_.spin->setEnabled(!source_);
     ShowFollowedTemperature();
 }
 

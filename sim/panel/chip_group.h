@@ -64,12 +64,16 @@ public:
     void SetSource(std::optional<std::size_t> sensor);
     std::optional<std::size_t> Source() const { return source_; }
 
-    QCheckBox* PresenceSwitch(std::size_t index) const { return presence_.at(index); }
-    QCheckBox* StopsAnswering() const;
-    QSpinBox* StopsAnsweringAfter() const;  // "after N polls"
-    QComboBox* SourceBox() const { return sourceBox_; }
-    QSlider* Slider() const { return slider_; }  // counts steps, not degrees
-    QDoubleSpinBox* Spin() const { return spin_; }
+    // The group's controls, for whoever drives the panel other than by hand.
+    struct Controls {
+        std::vector<QCheckBox*> present;  // one for each of Chip::presence, in its order
+        QCheckBox* stopsAnswering = nullptr;
+        QSpinBox* stopsAnsweringAfter = nullptr;  // its "after N polls"
+        QComboBox* source = nullptr;
+        QSlider* slider = nullptr;  // counts steps, not degrees
+        QDoubleSpinBox* spin = nullptr;
+    };
+    const Controls& controls() const { return c_; }
 
     // The monitor starts its `poll`th poll (TimedFault::StartingPoll).
     void StartingPoll(std::uint64_t poll);
@@ -91,11 +95,8 @@ private:
     // inside the monitor's read: shown once the event loop is back.
     DeferredUpdate followedUpdate_{this, [this] { ShowFollowedTemperature(); }};
 
-    std::vector<QCheckBox*> presence_;
-    TimedFault* stopsAnswering_ = nullptr;
-    QComboBox* sourceBox_ = nullptr;
-    QSlider* slider_ = nullptr;
-    QDoubleSpinBox* spin_ = nullptr;
+    Controls c_;
+    TimedFault* stopsAnswering_ = nullptr;  // c_.stopsAnswering and its box
 };
 
 }  // namespace kelvane::sim::panel
