@@ -4,8 +4,13 @@
 // ports, the simulated board, or a test fake.
 
 #include <cstdint>
+#include <string>
 
 namespace kelvane::io {
+
+// The two sensor chips, as a road names them when it tells why one of
+// them cannot answer.
+enum class Chip { kLm78, kLm75 };
 
 class PortBackend {
 public:
@@ -13,6 +18,13 @@ public:
     virtual std::uint8_t ReadPortByte(std::uint16_t port) = 0;
     virtual void WritePortByte(std::uint16_t port, std::uint8_t value) = 0;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
+
+    // Why `chip` cannot answer on this road, as one line for the user
+    // (what was tried, what failed, what to do); empty when nothing known
+    // stands in its way. It may change while the program runs (a road that
+    // stops), and may be asked from another thread than the one making
+    // the port accesses.
+    virtual std::string NoAnswerReason(Chip /*chip*/) const { return {}; }
 };
 
 // The backend must outlive every port access made through it. Until one is
