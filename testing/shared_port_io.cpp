@@ -9,7 +9,8 @@
 namespace kelvane::testing {
 
 struct SharedPortIo::Shared {
-    static constexpr int kScripts = 16, kScriptLength = 32, kEvents = 16384, kGrants = 8;
+    static constexpr int kScripts = 16, kScriptLength = 32, kEvents = 16384, kGrants = 8,
+                         kEchoes = 4;
     struct Script {
         std::uint16_t port;
         int length, next;
@@ -17,6 +18,9 @@ struct SharedPortIo::Shared {
     };
     Script scripts[kScripts];
     int scriptCount = 0;
+    std::uint16_t echoes[kEchoes];
+    std::uint8_t echoed[kEchoes];
+    int echoCount = 0;
     int refuse = 0;
     hw::direct::PortRange grants[kGrants];
     int grantCount = 0;
@@ -46,6 +50,12 @@ void SharedPortIo::Script(std::uint16_t port, const std::vector<std::uint8_t>& b
     std::copy_n(bytes.begin(), script.length, script.bytes);
 }
 
+void SharedPortIo::Echo(std::uint16_t port) {
+    if (shared_->echoCount == Shared::kEchoes) return;
+    shared_->echoes[shared_->echoCount] = port;
+    shared_->echoed[shared_->echoCount++] = 0x00;
+}
+
 void SharedPortIo::Refuse(int error) { shared_->refuse = error; }
 
 hw::Status SharedPortIo::Grant(std::uint16_t first, std::uint16_t count) {
@@ -58,6 +68,9 @@ hw::Status SharedPortIo::Grant(std::uint16_t first, std::uint16_t count) {
 
 std::uint8_t SharedPortIo::In(std::uint16_t port) {
     std::uint8_t value = 0xFF;
+    for (int i = 0; i < shared_->echoCount; ++i) {
+        if (shared_->echoes[i] == port) value = shared_->echoed[i];
+    }
     for (int i = 0; i < shared_->scriptCount; ++i) {
         Shared::Script& script = shared_->scripts[i];
         if (script.port != port || script.length == 0) continue;
@@ -68,7 +81,12 @@ std::uint8_t SharedPortIo::In(std::uint16_t port) {
     return value;
 }
 
-void SharedPortIo::Out(std::uint16_t port, std::uint8_t value) { Log(Write(port, value)); }
+void SharedPortIo::Out(std::uint16_t port, std::uint8_t value) {
+    for (int i = 0; i < shared_->echoCount; ++i) {
+        if (shared_->echoes[i] == port) shared_->echoed[i] = value;
+    }
+    Log(Write(port, value));
+}
 
 void SharedPortIo::RecordSleep(std::uint32_t milliseconds) { Log(Slept(milliseconds)); }
 
