@@ -210,7 +210,7 @@ std::string Target(int fd) {
 }
 
 // In a child, with `closed` closed first: where 0-2 lead afterwards, and
-// which descriptor the next file opened gets.
+// whether the next file opened lands above them.
 TEST(Privileges, TheStandardDescriptorsAreOpenedOnDevNullWhereClosed) {
     const struct { std::vector<int> closed; } cases[] = {{{}}, {{2}}, {{0, 1, 2}}, {{1}}};
     for (const auto& c : cases) {
@@ -227,7 +227,8 @@ TEST(Privileges, TheStandardDescriptorsAreOpenedOnDevNullWhereClosed) {
             for (const int fd : c.closed) close(fd);
             const bool opened = static_cast<bool>(kelvane::hw::keeper::OpenStandardDescriptors());
             const int next = open("/proc/self/status", O_RDONLY);
-            std::string text = std::to_string(opened) + " " + std::to_string(next);
+            // Above 2, whatever else the test runner left open.
+            std::string text = std::to_string(opened) + " " + std::to_string(next > 2);
             for (int fd = 0; fd < 3; ++fd) text += " " + Target(fd);
             if (write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
             _exit(0);
@@ -239,7 +240,7 @@ TEST(Privileges, TheStandardDescriptorsAreOpenedOnDevNullWhereClosed) {
             text.append(buffer, got);
         close(told[0]);
         waitpid(child, nullptr, 0);
-        std::string expected = "1 3";
+        std::string expected = "1 1";
         for (int fd = 0; fd < 3; ++fd) {
             const bool wasClosed = std::count(c.closed.begin(), c.closed.end(), fd) > 0;
             expected += " " + (wasClosed ? std::string("/dev/null") : before[fd]);
