@@ -1,6 +1,8 @@
 #include "testing/shared_port_io.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +37,36 @@ SharedPortIo::SharedPortIo() {
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     shared_ = new (memory) Shared;
+}
+
+SharedPortIo::SharedPortIo(const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, sizeof(Shared)) != 0) {
+        if (fd >= 0) close(fd);
+        throw std::bad_alloc();
+    }
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);  // the mapping stays
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    shared_ = new (memory) Shared;
+}
+
+std::vector<PortEvent> SharedPortIo::EventsIn(const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || status.st_size < static_cast<off_t>(sizeof(Shared))) {
+        close(fd);
+        return {};
+    }
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (memory == MAP_FAILED) return {};
+    const auto* shared = static_cast<const Shared*>(memory);
+    const int count = std::clamp(shared->eventCount, 0, Shared::kEvents);
+    std::vector<PortEvent> events(shared->events, shared->events + count);
+    munmap(memory, sizeof(Shared));
+    return events;
 }
 
 SharedPortIo::~SharedPortIo() {

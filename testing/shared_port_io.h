@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "hw/direct/port_io.h"
@@ -21,6 +22,11 @@ namespace kelvane::testing {
 class SharedPortIo final : public hw::direct::PortIo {
 public:
     SharedPortIo();
+    // In a file instead, made afresh, so that a process run from a program
+    // (not forked from the test) can hold it and the test read its log.
+    explicit SharedPortIo(const std::filesystem::path& file);
+    // The log of the ports held in `file`, as it stands.
+    static std::vector<PortEvent> EventsIn(const std::filesystem::path& file);
     ~SharedPortIo() override;
     SharedPortIo(const SharedPortIo&) = delete;
     SharedPortIo& operator=(const SharedPortIo&) = delete;

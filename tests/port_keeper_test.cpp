@@ -734,3 +734,19 @@ TEST_F(Keeper, IsNotDumpableSoNoProcessWithoutCapabilitiesCanAttach) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window process's end does not wait on a keeper that cannot end by
+// itself: it is killed, and reaped.
+TEST_F(Keeper, EndingDoesNotWaitForAStoppedKeeper) {
+    Started keeper = Start(&kelvane::hw::keeper::SystemPrivileges(), std::chrono::milliseconds(20));
+    ASSERT_TRUE(keeper);
+    const pid_t pid = keeper->pid;
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    keeper->ports.reset();
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,14 @@ public:
         : socket_(socket), keeper_(keeper), sleep_(options.sleep), bound_(options.answerBound) {}
     ~KeeperPorts() override {
         close(socket_);
+        // The keeper ends as it reads the socket's end; one that cannot
+        // (stopped, hung) is killed, so that ending never waits on it.
+        const int ended = static_cast<int>(syscall(SYS_pidfd_open, keeper_, 0));
+        pollfd gone{ended, POLLIN, 0};
+        if (ended < 0 || poll(&gone, 1, static_cast<int>(bound_.count())) != 1) {
+            kill(keeper_, SIGKILL);
+        }
+        if (ended >= 0) close(ended);
         waitpid(keeper_, nullptr, 0);
     }
 
