@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/machine.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
 #include "hw/keeper/privileges.h"
@@ -23,13 +24,20 @@ constexpr const char* kEpilogue =
     "I/O 0x5F00. Where the kernel has an adapter for that host, kelvane reads\n"
     "them through the kernel's i2c-dev interface and needs no privilege: load\n"
     "the module (sudo modprobe i2c-dev) and be a member of the i2c group.\n"
-    "Elsewhere it drives the I/O ports itself, which needs the cap_sys_rawio\n"
-    "file capability (the .deb grants it). Raw ports are never driven while a\n"
-    "kernel driver owns them, and only one kelvane drives a set of real ports.\n"
+    "\n"
+    "Where it has none (a kernel without i2c-piix4, or an LM78 reached only\n"
+    "through its ISA ports), kelvane can drive the I/O ports itself, through a\n"
+    "confined keeper process that carries out only the monitor's own read\n"
+    "transactions. That needs the cap_sys_rawio capability, which an\n"
+    "administrator grants to the program file; the package grants nothing:\n"
+    "  sudo setcap cap_sys_rawio+ep /usr/bin/kelvane\n"
+    "Raw ports are taken only on a PIIX4-family SMBus host, never while a\n"
+    "kernel driver owns them, and by one kelvane at a time. Run it as your\n"
+    "own user, not as root.\n"
     "\n"
     "Exit status: 0 once the window is closed; 1 when another kelvane holds the\n"
-    "ports, when no display can be opened, or when installed setuid; 2 for a\n"
-    "bad command line.\n"
+    "ports, when no display can be opened, or when installed setuid or started\n"
+    "with cap_sys_rawio as an ambient capability; 2 for a bad command line.\n"
     "See kelvane(1).";
 
 kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
@@ -37,9 +45,10 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
             "how to reach the sensors: auto (the default)\n"
             "takes the kernel's adapter for the SMBus host\n"
             "at 0x5F00 (/dev/i2c-N) where there is one,\n"
-            "else the I/O ports; i2c-dev:N takes /dev/i2c-N\n"
-            "whatever the adapter; ports takes the I/O\n"
-            "ports, refused while a kernel driver owns them",
+            "else the I/O ports if cap_sys_rawio was\n"
+            "granted; i2c-dev:N takes /dev/i2c-N whatever\n"
+            "the adapter; ports takes the I/O ports; never\n"
+            "those a kernel driver owns",
             [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
                 const kelvane::hw::Result<kelvane::hw::road::BusChoice> parsed =
                     kelvane::hw::road::ParseBusOption(*value);
@@ -52,10 +61,15 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const kelvane::hw::Status ownIds =
-            kelvane::hw::keeper::CheckNotSetId(kelvane::hw::keeper::CurrentProcessIds(), argv[0]);
-        !ownIds) {
-        std::cerr << ownIds.error().detail << "\n";
+    // First of all: no descriptor of ours (the keeper's socket, the lock)
+    // may land on a closed 0, 1 or 2 and take stdout's or stderr's writes.
+    if (!kelvane::hw::keeper::OpenStandardDescriptors()) return 1;
+    namespace keeper = kelvane::hw::keeper;
+    for (const kelvane::hw::Status& refused :
+         {keeper::CheckNotSetId(keeper::CurrentProcessIds(), argv[0]),
+          keeper::CheckRawIoNotAmbient(keeper::CurrentRawIoRight(), argv[0])}) {
+        if (refused) continue;
+        std::cerr << refused.error().detail << "\n";
         return 1;
     }
 
@@ -73,6 +87,10 @@ int main(int argc, char** argv) {
         return *status;
     }
     kelvane::winfw::EndIfWithoutDisplay(argc, argv);
+    if (const std::string root = keeper::RootAdvice(keeper::CurrentProcessIds(), argv[0]);
+        !root.empty()) {
+        std::cerr << root << "\n";
+    }
 
     // Before any thread or window exists: choose the road (on the direct one
     // the port keeper is forked here, and it alone holds the ports), then
@@ -81,8 +99,8 @@ int main(int argc, char** argv) {
         .lm78Isa = {LM78_INDEX_PORT, 2},
         .smbusHost = {SMB_BASE, SMB_PORT_COUNT},
     };
-    kelvane::hw::road::Road road =
-        kelvane::hw::road::ChooseRoad(bus, kPorts, argv[0], {}, std::cerr);
+    kelvane::hw::road::Road road = kelvane::hw::road::ChooseRoad(
+        bus, kPorts, argv[0], kelvane::app::MachineRoadSystem(), std::cerr);
     kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(), "kelvane",
                                                  std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;

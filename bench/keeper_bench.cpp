@@ -21,14 +21,23 @@
 namespace {
 
 // An idle host and two chips, in registers only: nothing allocated, no
-// system call, as the keeper's filter requires.
+// system call, as the keeper's filter requires. The address register reads
+// back what was written, as the keeper checks before each start.
 class IdlePorts final : public kelvane::hw::direct::PortIo {
 public:
     kelvane::hw::Status Grant(std::uint16_t, std::uint16_t) override { return {}; }
     std::uint8_t In(std::uint16_t port) override {
-        return port == SMB_DATA0 ? 45 : port == LM78_DATA_PORT ? 40 : 0x00;
+        return port == SMB_DATA0        ? 45
+               : port == LM78_DATA_PORT ? 40
+               : port == SMB_ADDRESS    ? address_
+                                        : 0x00;
     }
-    void Out(std::uint16_t, std::uint8_t) override {}
+    void Out(std::uint16_t port, std::uint8_t value) override {
+        if (port == SMB_ADDRESS) address_ = value;
+    }
+
+private:
+    std::uint8_t address_ = 0x00;
 };
 
 struct Access {

@@ -8,7 +8,8 @@ using hw::piix4::Protocol;
 using hw::piix4::TransferResult;
 
 void PrintTo(const I2cCall& call, std::ostream* out) {
-    static const char* const kNames[] = {"open", "use address", "read byte data", "read word data",
+    static const char* const kNames[] = {"open",          "functionality",  "use address",
+                                         "force address", "read byte data", "read word data",
                                          "close"};
     *out << kNames[call.kind] << " 0x" << std::hex << call.argument << std::dec;
 }
@@ -22,10 +23,18 @@ hw::Result<int> FakeI2cDev::Open(const std::string& path) {
     return kFd;
 }
 
-hw::Status FakeI2cDev::UseAddress(int, std::uint8_t address) {
-    calls.push_back({I2cCall::kUseAddress, address});
-    address_ = useAddressError_ == 0 ? address : -1;
-    if (useAddressError_ != 0) return hw::Error(useAddressError_);
+hw::Result<unsigned long> FakeI2cDev::Functionality(int fd) {
+    calls.push_back({I2cCall::kFunctionality, fd});
+    return functionality_;
+}
+
+hw::Status FakeI2cDev::UseAddress(int, std::uint8_t address, bool force) {
+    calls.push_back({force ? I2cCall::kForceAddress : I2cCall::kUseAddress, address});
+    const int error = useAddressError_ != 0            ? useAddressError_
+                      : !force && held_.count(address) ? EBUSY
+                                                       : 0;
+    address_ = error == 0 ? address : -1;
+    if (error != 0) return hw::Error(error);
     return {};
 }
 

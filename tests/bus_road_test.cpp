@@ -1,11 +1,15 @@
 // Choosing the road at start: the --bus values, and the road each takes over
-// sysfs fixtures in a temporary directory, a fake i2c-dev and faked port
-// access, with the exact line each puts on stderr.
+// sysfs fixtures in a temporary directory (laid out as sysfs is, links and
+// all), a fake i2c-dev and faked port access, with the exact line each puts
+// on stderr and the reason each chip then gives for not answering; the
+// machines people have today, each with and without the grant; who owns
+// which ports; and the raw road watched while it runs.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,9 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
+#include "hw/road/port_owners.h"
+#include "hw/road/watched_ports.h"
 #include "testing/fake_i2c_dev.h"
+#include "testing/fake_ports.h"
 #include "testing/scratch_directory.h"
 #include "testing/shared_port_io.h"
 
@@ -63,16 +71,44 @@ TEST(BusOption, ParsesTheThreeRoadsAndNothingElse) {
 }
 
 // What the machine looks like.
+struct PlatformDevice {
+    const char* name;    // nct6775.656
+    const char* driver;  // bound to, or nullptr
+    int hwmon = -1;      // hwmonN under it, if any
+    const char* hwmonName = nullptr;
+    bool listed = true;  // in /sys/bus/platform/devices
+};
+struct PciFunction {
+    const char* address;  // 0000:00:1f.4
+    std::uint16_t vendor, device;
+    const char* driver;           // bound to, or nullptr
+    std::vector<const char*> io;  // I/O BARs: "efa0-efbf"
+};
+
+// i2c-piix4's mask: quick, byte, byte data, word data, block data.
+constexpr unsigned long kPiix4Functions = 0x03790000UL;
+constexpr unsigned long kByteDataOnly = 0x00180000UL;
+
 struct Machine {
     std::vector<std::pair<int, const char*>> adapters = {};       // in /sys/bus/i2c/devices
     std::vector<std::pair<int, const char*>> classAdapters = {};  // in /sys/class/i2c-adapter
     bool i2cDevLoaded = true;                                     // /sys/class/i2c-dev
-    bool lm78Driver = false;  // /sys/bus/platform/devices/lm78.656/driver
+    bool lm78Driver = false;  // /sys/bus/platform/devices/lm78.656, bound to lm78
+    std::vector<PlatformDevice> platform = {};
+    std::vector<PciFunction> pci = {};
+    const char* ioports = nullptr;                           // /proc/ioports
     std::vector<std::pair<const char*, int>> devNodes = {};  // /dev/i2c-N: 0 opens, else the errno
     int ioperm = 0;                                          // errno, 0 grants
     bool x86 = true;
     bool lockDirectory = true;
+    bool lockIsAHardLink = false;                   // to a file of someone's in the lock directory
+    bool granted = false;                           // cap_sys_rawio on the program
+    unsigned long functionality = kPiix4Functions;  // of every adapter
+    int functionalityError = 0;                     // I2C_FUNCS fails with it
 };
+
+// Which chips give the last line on stderr as the reason they cannot answer.
+enum Reasons { kNoReason = 0, kLm78Reason = 1, kLm75Reason = 2, kBothReasons = 3 };
 
 struct RoadCase {
     const char* name;
@@ -83,18 +119,75 @@ struct RoadCase {
     const char* device;              // on the kernel road
     std::vector<PortRange> granted;  // on the direct road
     const char* line;                // all of stderr
+    Reasons reasons = kNoReason;
 };
 
 const PortRange kLm78{0x295, 2};
 const PortRange kHost{0x5F00, 6};
 constexpr const char* kPiix4 = "SMBus PIIX4 adapter at 5f00";
 constexpr const char* kI801 = "SMBus I801 adapter at f000";
+// The PIIX4's SMBus function, as on the old board, bound to nothing.
+const PciFunction kFreePiix4{"0000:00:07.3", 0x8086, 0x7113, nullptr, {}};
 
-class RoadChoice : public ::testing::TestWithParam<RoadCase> {
+class SysfsFixture {
 protected:
     ScratchDirectory scratch_;
+    const fs::path& root_ = scratch_.path();
 
-    void Lay(const Machine& m) {
+    static void Link(const fs::path& link, const fs::path& target) {
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(target, link);
+    }
+
+    void LayPlatform(const PlatformDevice& d) {
+        const fs::path device = root_ / "sys/devices/platform" / d.name;
+        fs::create_directories(device);
+        if (d.driver) {
+            fs::create_directories(root_ / "sys/bus/platform/drivers" / d.driver);
+            Link(device / "driver", fs::path("../../../bus/platform/drivers") / d.driver);
+        }
+        if (d.listed) {
+            Link(root_ / "sys/bus/platform/devices" / d.name,
+                 fs::path("../../../devices/platform") / d.name);
+        }
+        if (d.hwmon >= 0) {
+            const std::string hwmon = "hwmon" + std::to_string(d.hwmon);
+            fs::create_directories(device / "hwmon" / hwmon);
+            std::ofstream(device / "hwmon" / hwmon / "name") << d.hwmonName << "\n";
+            Link(device / "hwmon" / hwmon / "device", fs::path("../../..") / d.name);
+            Link(root_ / "sys/class/hwmon" / hwmon,
+                 fs::path("../../devices/platform") / d.name / "hwmon" / hwmon);
+        }
+    }
+
+    void LayPci(const PciFunction& f) {
+        const fs::path device = root_ / "sys/devices/pci0000:00" / f.address;
+        fs::create_directories(device);
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%04x", f.vendor);
+        std::ofstream(device / "vendor") << id << "\n";
+        std::snprintf(id, sizeof id, "0x%04x", f.device);
+        std::ofstream(device / "device") << id << "\n";
+        // As sysfs has it: a memory BAR, the I/O ones, an empty slot.
+        std::ofstream resource(device / "resource");
+        resource << "0x00000000fe000000 0x00000000fe0000ff 0x0000000000140204\n";
+        for (const char* bar : f.io) {
+            unsigned first = 0, last = 0;
+            std::sscanf(bar, "%x-%x", &first, &last);
+            char line[80];
+            std::snprintf(line, sizeof line, "0x%016x 0x%016x 0x0000000000040101\n", first, last);
+            resource << line;
+        }
+        resource << "0x0000000000000000 0x0000000000000000 0x0000000000000000\n";
+        if (f.driver) {
+            fs::create_directories(root_ / "sys/bus/pci/drivers" / f.driver);
+            Link(device / "driver", fs::path("../../../bus/pci/drivers") / f.driver);
+        }
+        Link(root_ / "sys/bus/pci/devices" / f.address,
+             fs::path("../../../devices/pci0000:00") / f.address);
+    }
+
+    void LaySysfs(const Machine& m) {
         auto adapter = [&](const char* directory, int number, const char* name) {
             const fs::path dir = root_ / directory / ("i2c-" + std::to_string(number));
             fs::create_directories(dir);
@@ -105,15 +198,33 @@ protected:
         // A client device beside the adapters, as sysfs has them.
         fs::create_directories(root_ / "sys/bus/i2c/devices/0-004c");
         if (m.i2cDevLoaded) fs::create_directories(root_ / "sys/class/i2c-dev");
-        if (m.lm78Driver) {
-            fs::create_directories(root_ / "sys/bus/platform/drivers/lm78");
-            fs::create_directories(root_ / "sys/bus/platform/devices/lm78.656");
-            fs::create_directory_symlink("../../drivers/lm78",
-                                         root_ / "sys/bus/platform/devices/lm78.656/driver");
+        if (m.lm78Driver) LayPlatform({"lm78.656", "lm78"});
+        for (const PlatformDevice& d : m.platform) LayPlatform(d);
+        for (const PciFunction& f : m.pci) LayPci(f);
+        if (m.ioports) {
+            fs::create_directories(root_ / "proc");
+            std::ofstream(root_ / "proc/ioports") << m.ioports;
         }
+    }
+};
+
+class RoadChoice : public ::testing::TestWithParam<RoadCase>, protected SysfsFixture {
+protected:
+    void Lay(const Machine& m) {
+        LaySysfs(m);
         for (const auto& [path, error] : m.devNodes) kernel_.SetOpen(path, error);
+        if (m.functionalityError != 0) {
+            kernel_.SetFunctionality(kelvane::hw::Error(m.functionalityError));
+        } else {
+            kernel_.SetFunctionality(m.functionality);
+        }
         io_.Refuse(m.ioperm);
         if (m.lockDirectory) fs::create_directories(root_ / "run/lock");
+        if (m.lockIsAHardLink) {
+            std::ofstream(root_ / "run/lock/someones") << "secret\n";
+            fs::create_hard_link(root_ / "run/lock/someones",
+                                 root_ / "run/lock/kelvane-ports.lock");
+        }
     }
 
     Road Choose(const RoadCase& c) {
@@ -123,18 +234,26 @@ protected:
                                                    .procLocks = "/proc/locks",
                                                    .i2c = &kernel_,
                                                    .keeper = {.io = &io_},
-                                                   .machineHasPortIo = c.machine.x86};
+                                                   .machineHasPortIo = c.machine.x86,
+                                                   .rawIoGranted = c.machine.granted};
         const auto choice = kelvane::hw::road::ParseBusOption(c.bus);
         EXPECT_TRUE(choice);
         return kelvane::hw::road::ChooseRoad(*choice, {kLm78, kHost}, "/usr/bin/kelvane", system,
                                              err_);
     }
 
-    const fs::path& root_ = scratch_.path();
     FakeI2cDev kernel_;
     SharedPortIo io_;
     std::ostringstream err_;
 };
+
+// The last line said, without its newline.
+std::string LastLine(const std::string& said) {
+    if (said.empty()) return {};
+    const std::size_t start = said.rfind('\n', said.size() - 2);
+    const std::size_t first = start == std::string::npos ? 0 : start + 1;
+    return said.substr(first, said.size() - 1 - first);
+}
 
 TEST_P(RoadChoice, TakesItsRoadAndSaysSo) {
     const RoadCase& c = GetParam();
@@ -161,6 +280,20 @@ TEST_P(RoadChoice, TakesItsRoadAndSaysSo) {
     // Nothing but the kernel road opens a device node.
     if (c.kind == Kind::kKernel) {
         EXPECT_EQ(kernel_.opened, std::vector<std::string>{c.device});
+    }
+    // Without the grant, --bus=auto takes no raw port, nor even the lock.
+    if (std::string(c.bus) == "auto" && !c.machine.granted) {
+        EXPECT_NE(road.kind, Kind::kDirect);
+        EXPECT_TRUE(io_.Grants().empty());
+        EXPECT_FALSE(fs::exists(root_ / "run/lock/kelvane-ports.lock"));
+    }
+    // Each chip kept from answering gives the line that said why.
+    if (road.backend) {
+        const std::string reason = LastLine(line);
+        EXPECT_EQ(road.backend->NoAnswerReason(kelvane::io::Chip::kLm78),
+                  c.reasons & kLm78Reason ? reason : "");
+        EXPECT_EQ(road.backend->NoAnswerReason(kelvane::io::Chip::kLm75),
+                  c.reasons & kLm75Reason ? reason : "");
     }
 }
 
@@ -199,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {},
                  "kelvane: no /dev/i2c-1 (SMBus PIIX4 adapter at 5f00); load the i2c-dev module: "
-                 "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n"},
+                 "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n",
+                 kBothReasons},
         RoadCase{"AutoAdapterNotAllowed",
                  "auto",
                  {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", EACCES}}},
@@ -208,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "kelvane: no permission to open /dev/i2c-1 (SMBus PIIX4 adapter at 5f00); add "
                  "yourself to the i2c group, or grant access to /dev/i2c-1. Carrying on as if no "
-                 "sensor answers.\n"},
+                 "sensor answers.\n",
+                 kBothReasons},
         RoadCase{"AutoAdapterOtherwiseUnopenable",
                  "auto",
                  {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", ENODEV}}},
@@ -217,10 +352,46 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "kelvane: cannot open /dev/i2c-1 (SMBus PIIX4 adapter at 5f00): No such device; "
                  "i2cdetect -l lists the adapters there are. Carrying on as if no sensor "
-                 "answers.\n"},
+                 "answers.\n",
+                 kBothReasons},
+        RoadCase{"AutoAdapterWithoutWordData",
+                 "auto",
+                 {.adapters = {{1, kPiix4}},
+                  .devNodes = {{"/dev/i2c-1", 0}},
+                  .functionality = kByteDataOnly},
+                 Kind::kKernel,
+                 "/dev/i2c-1",
+                 {},
+                 "kelvane: /dev/i2c-1 (SMBus PIIX4 adapter at 5f00) cannot do SMBus word-data "
+                 "reads, by which the LM75 is read, so it does not answer; --bus=i2c-dev:N takes "
+                 "another adapter (i2cdetect -l lists them).\n",
+                 kLm75Reason},
+        RoadCase{"AutoAdapterWithoutEitherRead",
+                 "auto",
+                 {.adapters = {{1, kPiix4}},
+                  .devNodes = {{"/dev/i2c-1", 0}},
+                  .functionality = 0x00010000UL},  // quick alone
+                 Kind::kKernel,
+                 "/dev/i2c-1",
+                 {},
+                 "kelvane: /dev/i2c-1 (SMBus PIIX4 adapter at 5f00) cannot do SMBus byte-data and "
+                 "word-data reads, by which the LM78 and the LM75 are read, so neither answers; "
+                 "--bus=i2c-dev:N takes another adapter (i2cdetect -l lists them).\n",
+                 kBothReasons},
+        RoadCase{
+            "AutoAdapterThatCannotSayWhatItDoes",
+            "auto",
+            {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", 0}}, .functionalityError = EIO},
+            Kind::kKernel,
+            "/dev/i2c-1",
+            {},
+            "kelvane: cannot ask /dev/i2c-1 (SMBus PIIX4 adapter at 5f00) what it can do "
+            "(I2C_FUNCS: Input/output error), so no read is tried; i2cdetect -l lists the "
+            "adapters there are.\n",
+            kBothReasons},
         RoadCase{"AutoWithoutAdapterTakesThePorts",
                  "auto",
-                 {.adapters = {{0, kI801}}},
+                 {.adapters = {{0, kI801}}, .pci = {kFreePiix4}, .granted = true},
                  Kind::kDirect,
                  "",
                  {kLm78, kHost},
@@ -228,32 +399,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "0x295-0x296, 0x5F00-0x5F05 directly.\n"},
         RoadCase{"AutoLeavesTheLm78DriversPortsAlone",
                  "auto",
-                 {.lm78Driver = true},
+                 {.lm78Driver = true, .pci = {kFreePiix4}, .granted = true},
                  Kind::kDirect,
                  "",
                  {kHost},
                  "kelvane: no kernel SMBus adapter for the host at 0x5F00; using I/O ports "
-                 "0x5F00-0x5F05 directly (a kernel driver owns the LM78's ports 0x295-0x296).\n"},
+                 "0x5F00-0x5F05 directly, not the LM78's 0x295-0x296, which a kernel driver owns "
+                 "(lm78, platform device lm78.656), so the LM78 does not answer.\n",
+                 kLm78Reason},
         RoadCase{"AutoWithoutAdapterOrRight",
                  "auto",
-                 {.ioperm = EPERM},
+                 {.pci = {kFreePiix4}, .ioperm = EPERM, .granted = true},
                  Kind::kNothing,
                  "",
                  {},
                  "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no access to I/O "
                  "ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation not permitted). Grant it "
                  "with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, or run kelvane-sim for "
-                 "the simulated board. Carrying on as if no sensor answers.\n"},
+                 "the simulated board. Carrying on as if no sensor answers.\n",
+                 kBothReasons},
         RoadCase{"AutoWithoutAdapterOnAKernelWithoutPortAccess",
                  "auto",
-                 {.ioperm = ENOSYS},
+                 {.pci = {kFreePiix4}, .ioperm = ENOSYS, .granted = true},
                  Kind::kNothing,
                  "",
                  {},
                  "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no access to I/O "
                  "ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Function not implemented). This "
                  "kernel has no user-mode port access; run kelvane-sim for the simulated board. "
-                 "Carrying on as if no sensor answers.\n"},
+                 "Carrying on as if no sensor answers.\n",
+                 kBothReasons},
         RoadCase{"AutoWithoutAdapterNotOnX86",
                  "auto",
                  {.x86 = false},
@@ -262,17 +437,42 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "kelvane: no kernel SMBus adapter for the host at 0x5F00, and I/O ports "
                  "0x295-0x296, 0x5F00-0x5F05 exist only on x86 machines; run kelvane-sim for the "
-                 "simulated board. Carrying on as if no sensor answers.\n"},
+                 "simulated board. Carrying on as if no sensor answers.\n",
+                 kBothReasons},
         RoadCase{"AutoWithoutLockDirectory",
                  "auto",
-                 {.lockDirectory = false},
+                 {.pci = {kFreePiix4}, .lockDirectory = false, .granted = true},
                  Kind::kNothing,
                  "",
                  {},
                  "kelvane: cannot take the lock @ROOT@/run/lock/kelvane-ports.lock (No such file "
                  "or directory) that keeps a second monitor off the I/O ports; check that "
                  "@ROOT@/run/lock exists and every user may create files in it. Carrying on as "
-                 "if no sensor answers.\n"},
+                 "if no sensor answers.\n",
+                 kBothReasons},
+        RoadCase{"AutoWithAHardLinkAtTheLock",
+                 "auto",
+                 {.pci = {kFreePiix4}, .lockIsAHardLink = true, .granted = true},
+                 Kind::kNothing,
+                 "",
+                 {},
+                 "kelvane: the lock file @ROOT@/run/lock/kelvane-ports.lock is not one kelvane "
+                 "made (it has more than one link), so it is left alone and the I/O ports stay "
+                 "closed; remove it (sudo rm @ROOT@/run/lock/kelvane-ports.lock) and start again. "
+                 "Carrying on as if no sensor answers.\n",
+                 kBothReasons},
+        RoadCase{
+            "AutoLeavesAForeignDeviceAt0x5F00Alone",
+            "auto",
+            {.pci = {{"0000:02:00.0", 0x1234, 0x5678, nullptr, {"5f00-5f3f"}}}, .granted = true},
+            Kind::kNothing,
+            "",
+            {},
+            "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no PIIX4-family "
+            "SMBus function is on the PCI bus, so the I/O ports are left alone; "
+            "--bus=i2c-dev:N reads the sensors through another adapter (i2cdetect -l lists "
+            "them). Carrying on as if no sensor answers.\n",
+            kBothReasons},
         RoadCase{"I2cDevTakesAnyAdapter",
                  "i2c-dev:7",
                  {.adapters = {{1, kPiix4}, {7, "CP2112 SMBus Bridge on hidraw0"}},
@@ -282,6 +482,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "kelvane: using /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0), as --bus=i2c-dev:7 "
                  "asks.\n"},
+        RoadCase{"I2cDevWithoutByteData",
+                 "i2c-dev:7",
+                 {.adapters = {{7, "CP2112 SMBus Bridge on hidraw0"}},
+                  .devNodes = {{"/dev/i2c-7", 0}},
+                  .functionality = 0x00600000UL},  // word data alone
+                 Kind::kKernel,
+                 "/dev/i2c-7",
+                 {},
+                 "kelvane: using /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0), as --bus=i2c-dev:7 "
+                 "asks.\n"
+                 "kelvane: /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0) cannot do SMBus byte-data "
+                 "reads, by which the LM78 is read, so it does not answer; --bus=i2c-dev:N takes "
+                 "another adapter (i2cdetect -l lists them).\n",
+                 kLm78Reason},
         RoadCase{"I2cDevWithoutSysfsName",
                  "i2c-dev:2",
                  {.devNodes = {{"/dev/i2c-2", 0}}},
@@ -296,7 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {},
                  "kelvane: no /dev/i2c-9; i2cdetect -l lists the adapters there are. Carrying on "
-                 "as if no sensor answers.\n"},
+                 "as if no sensor answers.\n",
+                 kBothReasons},
         RoadCase{"I2cDevWithoutI2cDev",
                  "i2c-dev:1",
                  {.adapters = {{1, kPiix4}}, .i2cDevLoaded = false},
@@ -304,7 +519,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {},
                  "kelvane: no /dev/i2c-1 (SMBus PIIX4 adapter at 5f00); load the i2c-dev module: "
-                 "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n"},
+                 "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n",
+                 kBothReasons},
         RoadCase{"I2cDevNotAllowed",
                  "i2c-dev:0",
                  {.devNodes = {{"/dev/i2c-0", EPERM}}},
@@ -312,10 +528,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {},
                  "kelvane: no permission to open /dev/i2c-0; add yourself to the i2c group, or "
-                 "grant access to /dev/i2c-0. Carrying on as if no sensor answers.\n"},
+                 "grant access to /dev/i2c-0. Carrying on as if no sensor answers.\n",
+                 kBothReasons},
         RoadCase{"PortsTaken",
                  "ports",
-                 {.adapters = {{0, kI801}}},
+                 {.adapters = {{0, kI801}}, .pci = {kFreePiix4}},
                  Kind::kDirect,
                  "",
                  {kLm78, kHost},
@@ -323,43 +540,558 @@ INSTANTIATE_TEST_SUITE_P(
                  "asks.\n"},
         RoadCase{"PortsRefusedWhileTheKernelOwnsTheHost",
                  "ports",
-                 {.adapters = {{1, kPiix4}}},
+                 {.adapters = {{1, kPiix4}}, .pci = {kFreePiix4}},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: --bus=ports refused: a kernel driver owns the SMBus host at 0x5F00 "
-                 "(i2c-1, SMBus PIIX4 adapter at 5f00), and raw port access would collide with "
-                 "its transfers; leave out --bus to share the bus through /dev/i2c-1. Carrying "
-                 "on as if no sensor answers.\n"},
+                 "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (i2c-1, SMBus "
+                 "PIIX4 adapter at 5f00), and raw port access would collide with its transfers; "
+                 "leave out --bus to share the bus through /dev/i2c-1. Carrying on as if no "
+                 "sensor answers.\n",
+                 kBothReasons},
         RoadCase{"PortsRefusedWhileTheKernelOwnsTheLm78",
                  "ports",
-                 {.lm78Driver = true},
-                 Kind::kNothing,
+                 {.lm78Driver = true, .pci = {kFreePiix4}},
+                 Kind::kDirect,
                  "",
-                 {},
-                 "kelvane: --bus=ports refused: a kernel driver owns the LM78's ports "
-                 "0x295-0x296, and raw port access would collide with its transfers; leave out "
-                 "--bus to use the host's ports alone. Carrying on as if no sensor answers.\n"},
+                 {kHost},
+                 "kelvane: using I/O ports 0x5F00-0x5F05 directly, as --bus=ports asks, not the "
+                 "LM78's 0x295-0x296, which a kernel driver owns (lm78, platform device "
+                 "lm78.656), so the LM78 does not answer.\n",
+                 kLm78Reason},
         RoadCase{"PortsRefusedWhileTheKernelOwnsBoth",
                  "ports",
                  {.adapters = {{1, kPiix4}}, .lm78Driver = true},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: --bus=ports refused: a kernel driver owns the SMBus host at 0x5F00 "
-                 "(i2c-1, SMBus PIIX4 adapter at 5f00) and the LM78's ports 0x295-0x296, and raw "
-                 "port access would collide with its transfers; leave out --bus to share the bus "
-                 "through /dev/i2c-1. Carrying on as if no sensor answers.\n"},
+                 "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (i2c-1, SMBus "
+                 "PIIX4 adapter at 5f00) and the LM78's I/O ports 0x295-0x296 (lm78, platform "
+                 "device lm78.656), and raw port access would collide with its transfers; leave "
+                 "out --bus to share the bus through /dev/i2c-1. Carrying on as if no sensor "
+                 "answers.\n",
+                 kBothReasons},
         RoadCase{"PortsWithoutTheRight",
                  "ports",
-                 {.ioperm = EPERM},
+                 {.pci = {kFreePiix4}, .ioperm = EPERM},
                  Kind::kNothing,
                  "",
                  {},
                  "kelvane: no access to I/O ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation "
                  "not permitted). Grant it with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, "
                  "or run kelvane-sim for the simulated board. Carrying on as if no sensor "
-                 "answers.\n"}),
+                 "answers.\n",
+                 kBothReasons}),
     [](const auto& info) { return info.param.name; });
+
+// The machines people have, each with --bus left out and --bus=ports, with
+// and without cap_sys_rawio granted (without it, ioperm is refused).
+Machine IntelBoard(bool granted) {
+    // A current Intel board: the Super-I/O's hardware monitor at ISA 0x290
+    // (nct6775.656, its hwmon under it), the i801 SMBus at 0xEFA0.
+    return {.adapters = {{0, "SMBus I801 adapter at efa0"}},
+            .platform = {{"nct6775.656", "nct6775", 2, "nct6798"}},
+            .pci = {{"0000:00:1f.4", 0x8086, 0xA323, "i801_smbus", {"efa0-efbf"}}},
+            .ioperm = granted ? 0 : EPERM,
+            .granted = granted};
+}
+Machine AmdBoard(bool granted) {
+    // A current AMD board: it87 at ISA 0x290, the FCH's SMBus at 0xB00.
+    return {.adapters = {{0, "SMBus PIIX4 adapter port 0 at 0b00"},
+                         {1, "SMBus PIIX4 adapter port 2 at 0b00"}},
+            .platform = {{"it87.656", "it87", 1, "it8686"}},
+            .pci = {{"0000:00:14.0", 0x1022, 0x790B, "piix4_smbus", {}}},
+            .ioperm = granted ? 0 : EPERM,
+            .granted = granted};
+}
+Machine OldBoard(bool granted) {
+    // The board the program was made for, i2c-piix4 loaded.
+    return {.adapters = {{0, kPiix4}},
+            .pci = {{"0000:00:07.3", 0x8086, 0x7113, "piix4_smbus", {}}},
+            .devNodes = {{"/dev/i2c-0", 0}},
+            .ioperm = granted ? 0 : EPERM,
+            .granted = granted};
+}
+Machine FreeMachine(bool granted) {
+    // The same chipset with nothing bound to it.
+    return {.pci = {kFreePiix4}, .ioperm = granted ? 0 : EPERM, .granted = granted};
+}
+
+constexpr const char* kIntelAuto =
+    "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no PIIX4-family SMBus function "
+    "is on the PCI bus, and a kernel driver owns the LM78's I/O ports 0x295-0x296 (nct6775, "
+    "platform device nct6775.656), so the I/O ports are left alone; --bus=i2c-dev:N reads the "
+    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
+    "answers.\n";
+constexpr const char* kIntelPorts =
+    "kelvane: --bus=ports refused: no PIIX4-family SMBus function is on the PCI bus, so whatever "
+    "answers at 0x5F00-0x5F05 is no host kelvane may drive, and a kernel driver owns the LM78's "
+    "I/O ports 0x295-0x296 (nct6775, platform device nct6775.656); --bus=i2c-dev:N reads the "
+    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
+    "answers.\n";
+constexpr const char* kAmdAuto =
+    "kelvane: no kernel SMBus adapter for the host at 0x5F00, and a kernel driver owns the SMBus "
+    "host (piix4_smbus, PCI 0000:00:14.0 1022:790b) and the LM78's I/O ports 0x295-0x296 (it87, "
+    "platform device it87.656), so the I/O ports are left alone; --bus=i2c-dev:N reads the "
+    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
+    "answers.\n";
+constexpr const char* kAmdPorts =
+    "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (piix4_smbus, PCI "
+    "0000:00:14.0 1022:790b) and the LM78's I/O ports 0x295-0x296 (it87, platform device "
+    "it87.656), and raw port access would collide with its transfers; --bus=i2c-dev:N reads the "
+    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
+    "answers.\n";
+constexpr const char* kOldPorts =
+    "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (i2c-0, SMBus PIIX4 "
+    "adapter at 5f00), and raw port access would collide with its transfers; leave out --bus to "
+    "share the bus through /dev/i2c-0. Carrying on as if no sensor answers.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, RoadChoice,
+    ::testing::Values(
+        RoadCase{"IntelAuto",
+                 "auto",
+                 IntelBoard(false),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kIntelAuto,
+                 kBothReasons},
+        RoadCase{"IntelAutoGranted",
+                 "auto",
+                 IntelBoard(true),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kIntelAuto,
+                 kBothReasons},
+        RoadCase{"IntelPorts",
+                 "ports",
+                 IntelBoard(false),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kIntelPorts,
+                 kBothReasons},
+        RoadCase{"IntelPortsGranted",
+                 "ports",
+                 IntelBoard(true),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kIntelPorts,
+                 kBothReasons},
+        RoadCase{
+            "AmdAuto", "auto", AmdBoard(false), Kind::kNothing, "", {}, kAmdAuto, kBothReasons},
+        RoadCase{"AmdAutoGranted",
+                 "auto",
+                 AmdBoard(true),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kAmdAuto,
+                 kBothReasons},
+        RoadCase{
+            "AmdPorts", "ports", AmdBoard(false), Kind::kNothing, "", {}, kAmdPorts, kBothReasons},
+        RoadCase{"AmdPortsGranted",
+                 "ports",
+                 AmdBoard(true),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kAmdPorts,
+                 kBothReasons},
+        RoadCase{"OldBoardAuto", "auto", OldBoard(false), Kind::kKernel, "/dev/i2c-0", {}, ""},
+        RoadCase{
+            "OldBoardAutoGranted", "auto", OldBoard(true), Kind::kKernel, "/dev/i2c-0", {}, ""},
+        RoadCase{"OldBoardPorts",
+                 "ports",
+                 OldBoard(false),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kOldPorts,
+                 kBothReasons},
+        RoadCase{"OldBoardPortsGranted",
+                 "ports",
+                 OldBoard(true),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 kOldPorts,
+                 kBothReasons},
+        RoadCase{"FreeAuto",
+                 "auto",
+                 FreeMachine(false),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 "kelvane: no kernel SMBus adapter for the host at 0x5F00; load its kernel "
+                 "driver (sudo modprobe i2c-piix4 i2c-dev), or have an administrator grant the "
+                 "program the I/O ports: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane. Carrying "
+                 "on as if no sensor answers.\n",
+                 kBothReasons},
+        RoadCase{"FreeAutoGranted",
+                 "auto",
+                 FreeMachine(true),
+                 Kind::kDirect,
+                 "",
+                 {kLm78, kHost},
+                 "kelvane: no kernel SMBus adapter for the host at 0x5F00; using I/O ports "
+                 "0x295-0x296, 0x5F00-0x5F05 directly.\n"},
+        RoadCase{"FreePorts",
+                 "ports",
+                 FreeMachine(false),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 "kelvane: no access to I/O ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation "
+                 "not permitted). Grant it with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, "
+                 "or run kelvane-sim for the simulated board. Carrying on as if no sensor "
+                 "answers.\n",
+                 kBothReasons},
+        RoadCase{"FreePortsGranted",
+                 "ports",
+                 FreeMachine(true),
+                 Kind::kDirect,
+                 "",
+                 {kLm78, kHost},
+                 "kelvane: using I/O ports 0x295-0x296, 0x5F00-0x5F05 directly, as --bus=ports "
+                 "asks.\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// What the machine's description says is owned, worked out apart from the
+// code: an adapter at 5f00 or a bound PIIX4 function owns the host, a bound
+// device numbered 656 the LM78's pair.
+TEST(RoadChoiceMachines, NoOwnedRangeIsEverGranted) {
+    for (const auto& [name, machine] :
+         {std::pair{"Intel", IntelBoard(true)}, std::pair{"AMD", AmdBoard(true)},
+          std::pair{"old", OldBoard(true)}}) {
+        SCOPED_TRACE(name);
+        for (const char* bus : {"auto", "ports"}) {
+            SCOPED_TRACE(bus);
+            bool hostOwned = false, pairOwned = false;
+            for (const auto& [n, adapter] : machine.adapters) {
+                hostOwned |= std::string(adapter).ends_with(" at 5f00");
+            }
+            for (const PciFunction& f : machine.pci) {
+                hostOwned |= f.driver && f.vendor == 0x8086 && f.device == 0x7113;
+                hostOwned |= f.driver && f.vendor == 0x1022 && f.device == 0x790B;
+            }
+            for (const PlatformDevice& d : machine.platform) {
+                pairOwned |= d.driver && std::string(d.name).ends_with(".656");
+            }
+            ASSERT_TRUE(hostOwned || pairOwned);
+            struct Probe : RoadChoice {
+                void TestBody() override {}
+                using RoadChoice::Choose;
+                using RoadChoice::io_;
+            } probe;
+            const Road road = probe.Choose({name, bus, machine, Kind::kNothing, "", {}, ""});
+            for (const PortRange& range : road.granted) {
+                EXPECT_FALSE(hostOwned && range == kHost);
+                EXPECT_FALSE(pairOwned && range == kLm78);
+            }
+            EXPECT_TRUE(probe.io_.Grants().empty() || !hostOwned);
+        }
+    }
+}
+
+// Who owns which range, and whether there is a PIIX4 host, for each kind of
+// evidence on its own.
+struct OwnerCase {
+    const char* name;
+    friend void PrintTo(const OwnerCase& c, std::ostream* out) { *out << c.name; }
+    Machine machine;
+    std::optional<std::string> hostOwner;
+    std::optional<std::string> pairOwner;
+    bool piix4;
+};
+
+class PortOwners : public ::testing::TestWithParam<OwnerCase>, protected SysfsFixture {};
+
+TEST_P(PortOwners, AreFoundWhereverTheKernelShowsThem) {
+    const OwnerCase& c = GetParam();
+    LaySysfs(c.machine);
+    EXPECT_EQ(kelvane::hw::road::HostOwner(root_, kHost), c.hostOwner);
+    EXPECT_EQ(kelvane::hw::road::Lm78PairOwner(root_, kLm78, 0x290), c.pairOwner);
+    EXPECT_EQ(kelvane::hw::road::HasPiix4Function(root_), c.piix4);
+}
+
+constexpr const char* kIoportsAsRoot =
+    "0000-0cf7 : PCI Bus 0000:00\n"
+    "  0000-001f : dma1\n"
+    "  0290-029f : pnp 00:07\n"
+    "    0295-0296 : nct6775\n"
+    "0d00-ffff : PCI Bus 0000:00\n"
+    "  5f00-5f3f : 0000:00:07.3\n"
+    "    5f00-5f07 : piix4_smbus\n";
+constexpr const char* kIoportsAsAUser =
+    "0000-0000 : PCI Bus 0000:00\n"
+    "  0000-0000 : pnp 00:07\n"
+    "    0000-0000 : nct6775\n"
+    "  0000-0000 : piix4_smbus\n";
+constexpr const char* kIoportsReservationsOnly =
+    "0000-0cf7 : PCI Bus 0000:00\n"
+    "  0290-029f : pnp 00:07\n"
+    "0d00-ffff : PCI Bus 0000:00\n"
+    "  5f00-5f3f : 0000:00:07.3\n"
+    "  5f00-5f07 : reserved\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortOwners,
+    ::testing::Values(
+        OwnerCase{"NothingAtAll", {}, std::nullopt, std::nullopt, false},
+        OwnerCase{"APlatformDeviceAt656WhateverItsDriver",
+                  {.platform = {{"w83627ehf.656", "w83627ehf"}}},
+                  std::nullopt,
+                  "w83627ehf, platform device w83627ehf.656",
+                  false},
+        OwnerCase{"AnUnboundPlatformDeviceOwnsNothing",
+                  {.platform = {{"nct6775.656", nullptr}}},
+                  std::nullopt,
+                  std::nullopt,
+                  false},
+        OwnerCase{"APlatformDeviceAtAnotherBase",
+                  {.platform = {{"it87.552", "it87"}, {"f71882fg.1656", "f71882fg"}}},
+                  std::nullopt,
+                  std::nullopt,
+                  false},
+        OwnerCase{"AHwmonUnderABoundDevice",
+                  {.platform = {{"nct6775.656", "nct6775", 3, "nct6798", false}}},
+                  std::nullopt,
+                  "nct6798, hwmon3 under nct6775.656",
+                  false},
+        OwnerCase{"AHwmonUnderAnUnboundDevice",
+                  {.platform = {{"nct6775.656", nullptr, 3, "nct6798", false}}},
+                  std::nullopt,
+                  std::nullopt,
+                  false},
+        OwnerCase{"ABoundPciIoBarOverTheHost",
+                  {.pci = {{"0000:03:00.0", 0x1234, 0x5678, "parport_pc", {"5f00-5f3f"}}}},
+                  "parport_pc, PCI 0000:03:00.0 I/O 0x5F00-0x5F3F",
+                  std::nullopt,
+                  false},
+        OwnerCase{"AnUnboundPciIoBarOwnsNothing",
+                  {.pci = {{"0000:03:00.0", 0x1234, 0x5678, nullptr, {"5f00-5f3f"}}}},
+                  std::nullopt,
+                  std::nullopt,
+                  false},
+        OwnerCase{"ABoundPciIoBarOverThePair",
+                  {.pci = {{"0000:04:00.0", 0x1234, 0x5679, "card", {"0290-029f"}}}},
+                  std::nullopt,
+                  "card, PCI 0000:04:00.0 I/O 0x290-0x29F",
+                  false},
+        OwnerCase{"ABoundPciIoBarBesideThem",
+                  {.pci = {{"0000:04:00.0", 0x1234, 0x5679, "card", {"5f08-5f0f", "0280-0294"}}}},
+                  std::nullopt,
+                  std::nullopt,
+                  false},
+        OwnerCase{"ABoundPiix4FunctionOwnsTheHostWhateverItsBase",
+                  {.pci = {{"0000:00:14.0", 0x1022, 0x790B, "piix4_smbus", {}}}},
+                  "piix4_smbus, PCI 0000:00:14.0 1022:790b",
+                  std::nullopt,
+                  true},
+        OwnerCase{"AFreePiix4FunctionIsEvidenceOnly",
+                  {.pci = {kFreePiix4}},
+                  std::nullopt,
+                  std::nullopt,
+                  true},
+        OwnerCase{"AnAdapterAtTheHostsBase",
+                  {.adapters = {{3, "SMBus PIIX4 adapter at 5F00"}}},
+                  "i2c-3, SMBus PIIX4 adapter at 5F00",
+                  std::nullopt,
+                  false},
+        OwnerCase{"AnAdapterAtAnotherBase",
+                  {.adapters = {{0, "SMBus PIIX4 adapter port 0 at 0b00"}}},
+                  std::nullopt,
+                  std::nullopt,
+                  false},
+        OwnerCase{"IoportsAsRootShowTheClaims",
+                  {.ioports = kIoportsAsRoot},
+                  "piix4_smbus, /proc/ioports 5f00-5f07",
+                  "nct6775, /proc/ioports 0295-0296",
+                  false},
+        OwnerCase{"IoportsAsAUserShowNothing",
+                  {.ioports = kIoportsAsAUser},
+                  std::nullopt,
+                  std::nullopt,
+                  false},
+        OwnerCase{"IoportsReservationsClaimNothing",
+                  {.ioports = kIoportsReservationsOnly},
+                  std::nullopt,
+                  std::nullopt,
+                  false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Piix4Functions, AreExactlyTheOnesI2cPiix4Lists) {
+    const std::pair<std::uint16_t, std::uint16_t> listed[] = {
+        {0x8086, 0x7113}, {0x8086, 0x719B}, {0x1055, 0x9463}, {0x1002, 0x4353}, {0x1002, 0x4363},
+        {0x1002, 0x4372}, {0x1002, 0x4385}, {0x1022, 0x780B}, {0x1022, 0x790B}, {0x1D94, 0x790B},
+        {0x1166, 0x0200}, {0x1166, 0x0201}, {0x1166, 0x0203}, {0x1166, 0x0205}, {0x1166, 0x0408},
+    };
+    // Their neighbours: the same chips' other functions, Intel's other SMBus hosts.
+    const std::pair<std::uint16_t, std::uint16_t> others[] = {
+        {0x8086, 0x7110}, {0x8086, 0xA323}, {0x8086, 0x7A23}, {0x1022, 0x790E},
+        {0x1002, 0x4384}, {0x1166, 0x0211}, {0x10DE, 0x0752},
+    };
+    for (const auto& [vendor, device] : listed) {
+        SCOPED_TRACE(::testing::Message() << std::hex << vendor << ":" << device);
+        ScratchDirectory scratch;
+        struct Lay : SysfsFixture {
+            explicit Lay(std::uint16_t v, std::uint16_t d) {
+                LayPci({"0000:00:01.0", v, d, nullptr, {}});
+            }
+            bool Has() { return kelvane::hw::road::HasPiix4Function(root_); }
+        } machine(vendor, device);
+        EXPECT_TRUE(machine.Has());
+    }
+    for (const auto& [vendor, device] : others) {
+        SCOPED_TRACE(::testing::Message() << std::hex << vendor << ":" << device);
+        struct Lay : SysfsFixture {
+            explicit Lay(std::uint16_t v, std::uint16_t d) {
+                LayPci({"0000:00:01.0", v, d, nullptr, {}});
+            }
+            bool Has() { return kelvane::hw::road::HasPiix4Function(root_); }
+        } machine(vendor, device);
+        EXPECT_FALSE(machine.Has());
+    }
+}
+
+// An address a kernel driver holds, on the kernel road: forced after EBUSY,
+// with one line naming the driver that sysfs shows at the client.
+TEST(KernelRoadHeldAddress, IsForcedWithALineNamingItsDriver) {
+    for (const bool driverShown : {true, false}) {
+        SCOPED_TRACE(driverShown ? "lm75 bound at 0-004c" : "no client in sysfs");
+        struct Machine : SysfsFixture {
+            const fs::path& root() const { return root_; }
+            void Lay(bool driverShown) {
+                LaySysfs({.adapters = {{0, kPiix4}}});
+                if (driverShown) {
+                    fs::create_directories(root_ / "sys/bus/i2c/drivers/lm75");
+                    Link(root_ / "sys/bus/i2c/devices/0-004c/driver",
+                         "../../../bus/i2c/drivers/lm75");
+                }
+            }
+        } machine;
+        machine.Lay(driverShown);
+        FakeI2cDev kernel;
+        kernel.SetOpen("/dev/i2c-0", 0);
+        kernel.HoldAddress(0x4C);
+        kernel.Reply(true, 0x4C, 0x00, 0x0019);
+        std::ostringstream err;
+        kelvane::hw::road::RoadSystem system;
+        system.root = machine.root();
+        system.i2c = &kernel;
+        Road road = kelvane::hw::road::ChooseRoad({}, {kLm78, kHost}, "kelvane", system, err);
+        ASSERT_EQ(road.kind, Kind::kKernel);
+        for (int i = 0; i < 2; ++i) {
+            road.backend->WritePortByte(0x5F04, 0x99);
+            road.backend->WritePortByte(0x5F03, 0x00);
+            road.backend->WritePortByte(0x5F02, 0x4C);
+            EXPECT_EQ(road.backend->ReadPortByte(0x5F00), 0x02);
+            road.backend->WritePortByte(0x5F00, 0x02);
+            EXPECT_EQ(road.backend->ReadPortByte(0x5F05), 0x19);
+        }
+        EXPECT_EQ(err.str(), std::string("kelvane: a kernel driver") +
+                                 (driverShown ? " (lm75)" : "") +
+                                 " holds 0x4C on /dev/i2c-0; reading it anyway (I2C_SLAVE_FORCE, "
+                                 "as i2cget -f does): a read through a command byte changes "
+                                 "nothing the driver relies on.\n");
+    }
+}
+
+// The raw road while it runs: a driver that takes a range is seen at the
+// next of the monitor's transactions on it a second or more after the last
+// look, and that range answers no more.
+class WatchedRoad : public ::testing::Test, protected SysfsFixture {
+protected:
+    WatchedRoad() {
+        LaySysfs({.pci = {kFreePiix4}});
+        fs::create_directories(root_ / "run/lock");
+    }
+
+    Road Choose() {
+        const kelvane::hw::road::RoadSystem system{.root = root_,
+                                                   .lockDirectory = root_ / "run/lock",
+                                                   .i2c = &kernel_,
+                                                   .keeper = {.io = &io_},
+                                                   .rawIoGranted = true};
+        return kelvane::hw::road::ChooseRoad({}, {kLm78, kHost}, "kelvane", system, err_);
+    }
+
+    // The monitor's two kinds of transaction, their first writes at least.
+    static void IsaRead(kelvane::io::PortBackend& ports) {
+        ports.WritePortByte(0x295, 0x27);
+        ports.ReadPortByte(0x296);
+    }
+    static void SmbusStart(kelvane::io::PortBackend& ports) {
+        ports.WritePortByte(0x5F04, 0x5B);
+        ports.ReadPortByte(0x5F00);
+    }
+    std::size_t Accesses() const {
+        std::size_t count = 0;
+        for (const PortEvent& event : io_.Events()) count += event.kind != PortEvent::kSleep;
+        return count;
+    }
+
+    kelvane::base::SteadyTime now_{};
+    kelvane::base::ScopedSteadyClock clock_{[this] { return now_; }};
+    FakeI2cDev kernel_;
+    SharedPortIo io_;
+    std::ostringstream err_;
+};
+
+TEST_F(WatchedRoad, StopsTheLm78sPairOnceADriverTakesIt) {
+    Road road = Choose();
+    ASSERT_EQ(road.kind, Kind::kDirect) << err_.str();
+    err_.str("");
+    kelvane::io::PortBackend& ports = *road.backend;
+    IsaRead(ports);
+    EXPECT_EQ(Accesses(), 2u);
+
+    LayPlatform({"nct6775.656", "nct6775"});
+    now_ += std::chrono::milliseconds(999);
+    IsaRead(ports);  // less than a second since the last look: not looked at again
+    EXPECT_EQ(Accesses(), 4u);
+    EXPECT_EQ(err_.str(), "");
+
+    now_ += std::chrono::milliseconds(1);
+    IsaRead(ports);
+    IsaRead(ports);
+    EXPECT_EQ(Accesses(), 4u);  // nothing more of the pair reaches the keeper
+    const std::string line =
+        "kelvane: a kernel driver now owns the LM78's I/O ports 0x295-0x296 (nct6775, platform "
+        "device nct6775.656); leaving them alone from now on, so the LM78 does not answer.";
+    EXPECT_EQ(err_.str(), line + "\n");
+    EXPECT_EQ(ports.ReadPortByte(0x296), 0xFF);
+    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm78), line);
+    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm75), "");
+
+    // The host is still ours.
+    SmbusStart(ports);
+    EXPECT_EQ(Accesses(), 6u);
+}
+
+TEST_F(WatchedRoad, StopsTheHostOnceAnAdapterForItAppears) {
+    Road road = Choose();
+    ASSERT_EQ(road.kind, Kind::kDirect) << err_.str();
+    err_.str("");
+    kelvane::io::PortBackend& ports = *road.backend;
+    SmbusStart(ports);
+    LaySysfs({.adapters = {{5, kPiix4}}});
+    now_ += std::chrono::seconds(3);  // the next poll
+    SmbusStart(ports);
+    ports.WritePortByte(0x5F03, 0x27);
+    ports.WritePortByte(0x5F02, 0x48);
+    EXPECT_EQ(ports.ReadPortByte(0x5F05), 0xFF);
+    EXPECT_EQ(Accesses(), 2u);
+    const std::string line =
+        "kelvane: a kernel driver now owns the SMBus host (i2c-5, SMBus PIIX4 adapter at 5f00); "
+        "leaving its I/O ports 0x5F00-0x5F05 alone from now on, so neither chip answers.";
+    EXPECT_EQ(err_.str(), line + "\n");
+    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm78), line);
+    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm75), line);
+}
 
 }  // namespace

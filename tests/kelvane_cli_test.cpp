@@ -1,8 +1,10 @@
 // kelvane as a user meets it before any window: a bad --bus value stops
-// the program with one line and status 2; installed setuid, it refuses
-// to start.
+// the program with one line and status 2; installed setuid, or started
+// with cap_sys_rawio as an ambient capability, it refuses to start.
 
+#include <cap-ng.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -22,11 +24,14 @@ struct Ran {
     std::string err;
 };
 
-Ran RunProgram(const char* program, std::vector<std::string> arguments) {
+// `prepare` runs in the child before the program starts.
+Ran RunProgram(const char* program, std::vector<std::string> arguments,
+               void (*prepare)() = nullptr) {
     int caught[2];
     if (pipe(caught) != 0) return {-1, ""};
     const pid_t child = fork();
     if (child == 0) {
+        if (prepare) prepare();
         dup2(caught[1], STDERR_FILENO);
         dup2(caught[1], STDOUT_FILENO);
         std::vector<char*> argv{const_cast<char*>(program)};
@@ -92,6 +97,35 @@ TEST(KelvaneSetuid, RefusesToStartAndSaysToUseFileCapabilities) {
               "supported: sudo chmod u-s,g-s " +
                   copy.string() + " && sudo setcap cap_sys_rawio+ep " + copy.string() + "\n");
     fs::remove_all(dir);
+}
+
+// Without a display the program ends at once, after what it checks first.
+void WithoutDisplay() {
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+// As a service manager might hand it down: inheritable, then ambient.
+void WithAmbientRawIo() {
+    WithoutDisplay();
+    capng_get_caps_process();
+    if (capng_update(CAPNG_ADD, CAPNG_INHERITABLE, CAP_SYS_RAWIO) != 0 ||
+        capng_apply(CAPNG_SELECT_CAPS) != 0 ||
+        prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_RAWIO, 0, 0) != 0) {
+        _exit(126);
+    }
+}
+
+TEST(KelvaneAmbientRawIo, RefusesToStartAndSaysToGrantItToTheFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand down cap_sys_rawio as ambient";
+    const Ran ran = RunProgram(KELVANE_PATH, {}, WithAmbientRawIo);
+    ASSERT_NE(ran.status, 126) << "could not raise the ambient capability";
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err.substr(0, ran.err.find('\n') + 1),
+              "kelvane: refusing to run with cap_sys_rawio as an ambient capability, which every "
+              "program started from here would inherit; start it without, and grant the I/O "
+              "ports to the program file alone: sudo setcap cap_sys_rawio+ep " KELVANE_PATH "\n");
 }
 
 }  // namespace

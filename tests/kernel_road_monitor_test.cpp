@@ -1,16 +1,24 @@
 // The monitor over the kernel road against the monitor over the simulated
 // board: the same chips at the same temperatures must give the same start-up
 // and the same ticks (readings, texts, N.A. rows, boxes and beeps), whether
-// the ports stand in front of the board's host or of /dev/i2c-N.
+// the ports stand in front of the board's host or of /dev/i2c-N; and what
+// the monitor makes of the kernel's timeout, and of an adapter without word
+// data.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <chrono>
+
 #include "base/clock.h"
 #include "hw/kernel/kernel_smbus_ports.h"
+#include "io/ports.h"
 #include "monitor/monitoring_state.h"
+#include "monitor/smbus.h"
+#include "monitor/smbus_registers.h"
 #include "sim/board/device_bus.h"
 #include "sim/board/lm75.h"
 #include "sim/board/lm78.h"
@@ -133,6 +141,50 @@ TEST(KernelRoadMonitorRows, ReadsTheChipsAsTheyStand) {
     EXPECT_EQ(seen.back().boxes.front(), "The CPU is overheating!");
     lm75.SetPresent(false);
     EXPECT_EQ(RunMonitor(ports)[1].cpuText, "N.A.");
+}
+
+// ETIMEDOUT: the monitor's wait sees a host that never goes idle and gives
+// up at its bound; the next transaction finds the host idle again.
+TEST(KernelRoadMonitorTimeout, IsAHostThatNeverWentIdle) {
+    const kelvane::base::ScopedTimeCompression clock(1000);
+    // Every look at the clock is 10 ms on: the 250 ms bound after 25 of them.
+    kelvane::base::SteadyTime now{};
+    const kelvane::base::ScopedSteadyClock steady(
+        [&] { return now += std::chrono::milliseconds(10); });
+    FakeI2cDev kernel;
+    kernel.Reply(true, 0x4C, 0x00, kelvane::hw::Error(ETIMEDOUT));
+    kelvane::hw::kernel::KernelSmbusPorts ports(kernel, FakeI2cDev::kFd);
+    const kelvane::io::ScopedPorts scoped(ports);
+
+    WritePortByte(0x5F04, 0x99);
+    WritePortByte(0x5F03, 0x00);
+    EXPECT_EQ(SmbTransfer(0x4C), SmbOutcome::NeverIdle);
+    EXPECT_EQ(ReadPortByte(0x5F00) & 0x01, 0x01);  // still busy after the wait gave up
+
+    kernel.Reply(true, 0x4C, 0x00, 0x0019);
+    EXPECT_EQ(SmbRead({.readAddress = 0x99, .command = 0x00, .control = 0x4C}), 0x19);
+}
+
+// An adapter without word-data reads: the LM75 is not found (no read of
+// it is tried), the LM78 is.
+TEST(KernelRoadMonitorWithoutWordData, FindsTheLm78Only) {
+    const kelvane::base::ScopedTimeCompression clock(1000);
+    kelvane::sim::board::Lm78 lm78;
+    kelvane::sim::board::Lm75 lm75;
+    lm78.SetTemperature(30);
+    lm75.SetTemperature(40);
+    kelvane::sim::board::DeviceBus wire({&lm78, &lm75});
+    FakeI2cDev kernel;
+    kernel.SetWire(&wire);
+    kelvane::hw::kernel::KernelRoadSettings settings;
+    settings.reads = {.byteData = true, .wordData = false};
+    kelvane::hw::kernel::KernelSmbusPorts ports(kernel, FakeI2cDev::kFd, std::move(settings));
+    const std::vector<Seen> seen = RunMonitor(ports);
+    EXPECT_EQ(seen.front().lm78Found, 1);
+    EXPECT_EQ(seen.front().lm75Found, 0);
+    EXPECT_EQ(seen.back().cpuText, "N.A.");
+    EXPECT_EQ(seen.back().sysText, "     30");
+    for (const I2cCall& call : kernel.calls) EXPECT_NE(call.kind, I2cCall::kReadWordData);
 }
 
 }  // namespace

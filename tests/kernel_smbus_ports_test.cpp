@@ -1,12 +1,15 @@
 // The kernel road's ports in front of a fake kernel: what each transfer the
-// monitor can start becomes at /dev/i2c-N, what each outcome leaves in the
-// registers, and the LM78's ISA pair served through 0x2D. The host's
-// registers on their own are piix4_host_test's.
+// monitor can start becomes at /dev/i2c-N, what each errno the kernel's
+// PIIX4 driver gives leaves in the registers, an address a driver holds, an
+// adapter that lacks a read, and the LM78's ISA pair served through 0x2D.
+// The host's registers on their own are piix4_host_test's.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "hw/kernel/kernel_smbus_ports.h"
@@ -23,11 +26,23 @@ using Answer = kelvane::hw::Result<std::uint16_t>;
 
 using namespace kelvane::testing::board_ports;
 
-constexpr std::uint8_t kIntr = 0x02, kDevErr = 0x04, kBusErr = 0x08, kFailed = 0x10;
+constexpr std::uint8_t kBusy = 0x01, kIntr = 0x02, kDevErr = 0x04, kBusErr = 0x08, kFailed = 0x10;
 // What the data registers hold before each transfer, to see what it changes.
 constexpr std::uint8_t kOldData0 = 0x5A, kOldData1 = 0xA5;
 
 I2cCall Aim(int address) { return {I2cCall::kUseAddress, address}; }
+
+// What the road found at open, as each case sets it.
+kelvane::hw::kernel::KernelRoadSettings Settings(
+    kelvane::hw::kernel::AdapterReads reads, std::string lm75Reason = {},
+    kelvane::hw::kernel::I2cDevBus::Forcing forcing = {}) {
+    kelvane::hw::kernel::KernelRoadSettings settings;
+    settings.reads = reads;
+    settings.lm75Reason = std::move(lm75Reason);
+    settings.forcing = std::move(forcing);
+    return settings;
+}
+I2cCall Force(int address) { return {I2cCall::kForceAddress, address}; }
 I2cCall ByteData(int command) { return {I2cCall::kReadByteData, command}; }
 I2cCall WordData(int command) { return {I2cCall::kReadWordData, command}; }
 
@@ -103,12 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                      kOldData0,
                      kOldData1,
                      {Aim(0x4C), WordData(0x00)}},
-        TransferCase{"IoErrorIsDeviceError",
+        // i2c-piix4 gives EIO for FAILED and for BUS_ERR alike: a transfer
+        // that failed part-way.
+        TransferCase{"IoErrorIsAFailedTransfer",
                      0x5B,
                      0x27,
                      0x48,
                      Error(EIO),
-                     kDevErr,
+                     kFailed,
                      kOldData0,
                      kOldData1,
                      {Aim(0x2D), ByteData(0x27)}},
@@ -121,12 +138,24 @@ INSTANTIATE_TEST_SUITE_P(
                      kOldData0,
                      kOldData1,
                      {Aim(0x2D), ByteData(0x27)}},
-        TransferCase{"TimeoutFails",
+        // The host never went idle: it stays busy (see HostHungByATimeout...).
+        TransferCase{"TimeoutLeavesTheHostBusy",
                      0x99,
                      0x00,
                      0x4C,
                      Error(ETIMEDOUT),
-                     kFailed,
+                     kBusy | kFailed,
+                     kOldData0,
+                     kOldData1,
+                     {Aim(0x4C), WordData(0x00)}},
+        // The host was in use before the transfer began (its status would
+        // not clear, or the firmware held it): nothing was sent, nothing hangs.
+        TransferCase{"HostInUseIsBusError",
+                     0x99,
+                     0x00,
+                     0x4C,
+                     Error(EBUSY),
+                     kBusErr,
                      kOldData0,
                      kOldData1,
                      {Aim(0x4C), WordData(0x00)}},
@@ -247,6 +276,100 @@ INSTANTIATE_TEST_SUITE_P(
                       IsaCase{"LostArbitrationFloatsHigh", 0x27, Error(EAGAIN), 0xFF, 0x27},
                       IsaCase{"TimeoutFloatsHigh", 0x49, Error(ETIMEDOUT), 0xFF, 0x49}),
     [](const auto& info) { return info.param.name; });
+
+// As the real host stays busy after a transfer the kernel gave up on: the
+// monitor's wait sees it busy, whatever it writes back, until its next
+// transaction begins with the address.
+TEST_F(KernelPorts, HostHungByATimeoutStaysBusyUntilTheNextTransaction) {
+    kernel.Reply(true, 0x4C, 0x00, Error(ETIMEDOUT));
+    Start(0x99, 0x00, 0x4C);
+    for (int i = 0; i < 3; ++i) {
+        const std::uint8_t status = ports.ReadPortByte(kStatus);
+        EXPECT_EQ(status & kBusy, kBusy) << i;
+        ports.WritePortByte(kStatus, status);
+    }
+    kernel.Reply(true, 0x4C, 0x00, 0x0019);
+    ports.WritePortByte(kAddress, 0x99);
+    EXPECT_EQ(ports.ReadPortByte(kStatus), 0x00);
+    ports.WritePortByte(kCommand, 0x00);
+    ports.WritePortByte(kControl, 0x4C);
+    EXPECT_EQ(ports.ReadPortByte(kStatus), kIntr);
+    EXPECT_EQ(ports.ReadPortByte(kData0), 0x19);
+}
+
+// An address a kernel driver holds (lm75 at 0x4C): I2C_SLAVE first, and on
+// EBUSY I2C_SLAVE_FORCE, told once; from then on that address is forced
+// straight away, and the other is still aimed at plainly.
+TEST(KernelPortsHeldAddress, IsForcedAfterEbusyAndToldOnce) {
+    FakeI2cDev kernel;
+    kernel.HoldAddress(0x4C);
+    kernel.Reply(true, 0x4C, 0x00, 0x0019);
+    kernel.Reply(false, 0x2D, 0x27, 40);
+    std::vector<int> told;
+    kelvane::hw::kernel::KernelSmbusPorts ports(
+        kernel, FakeI2cDev::kFd,
+        Settings({}, {}, [&](std::uint8_t address) { told.push_back(address); }));
+    auto read = [&](std::uint8_t address, std::uint8_t command, std::uint8_t control) {
+        ports.WritePortByte(kAddress, address);
+        ports.WritePortByte(kCommand, command);
+        ports.WritePortByte(kControl, control);
+        const std::uint8_t status = ports.ReadPortByte(kStatus);
+        ports.WritePortByte(kStatus, status);
+        return std::pair(status, ports.ReadPortByte(kData0));
+    };
+    EXPECT_EQ(read(0x99, 0x00, 0x4C), std::pair(kIntr, std::uint8_t{0x19}));
+    EXPECT_EQ(read(0x5B, 0x27, 0x48), std::pair(kIntr, std::uint8_t{40}));
+    EXPECT_EQ(read(0x99, 0x00, 0x4C), std::pair(kIntr, std::uint8_t{0x19}));
+    EXPECT_EQ(kernel.calls, (std::vector{Aim(0x4C), Force(0x4C), WordData(0x00), Aim(0x2D),
+                                         ByteData(0x27), Force(0x4C), WordData(0x00)}));
+    EXPECT_EQ(told, std::vector{0x4C});
+}
+
+// An adapter without word-data reads: the LM75's transfers fail at the host
+// without reaching the kernel, the LM78's byte reads still go, and the
+// LM75's reason is the road's line.
+TEST(KernelPortsLackingARead, NeverTriesItAndSaysWhy) {
+    FakeI2cDev kernel;
+    kernel.Reply(false, 0x2D, 0x27, 40);
+    kelvane::hw::kernel::KernelSmbusPorts ports(
+        kernel, FakeI2cDev::kFd, Settings({.byteData = true, .wordData = false}, "no word data"));
+    ports.WritePortByte(kAddress, 0x99);
+    ports.WritePortByte(kCommand, 0x00);
+    ports.WritePortByte(kControl, 0x4C);
+    EXPECT_EQ(ports.ReadPortByte(kStatus), kFailed);
+    ports.WritePortByte(kStatus, kFailed);
+    ports.WritePortByte(kIsaIndex, 0x27);
+    EXPECT_EQ(ports.ReadPortByte(kIsaData), 40);
+    EXPECT_EQ(kernel.calls, (std::vector{Aim(0x2D), ByteData(0x27)}));
+    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm75), "no word data");
+    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm78), "");
+
+    // Without byte data either, the ISA pair floats high without a read.
+    FakeI2cDev bare;
+    kelvane::hw::kernel::KernelSmbusPorts none(bare, FakeI2cDev::kFd,
+                                               Settings({.byteData = false, .wordData = false}));
+    none.WritePortByte(kIsaIndex, 0x27);
+    EXPECT_EQ(none.ReadPortByte(kIsaData), 0xFF);
+    EXPECT_TRUE(bare.calls.empty());
+}
+
+TEST(KernelPortsAdapterReads, AreTheFunctionalityBitsOfTheTwoReads) {
+    const struct {
+        unsigned long functionality;
+        kelvane::hw::kernel::AdapterReads reads;
+    } cases[] = {
+        {0x00080000UL | 0x00200000UL, {true, true}},  // I2C_FUNC_SMBUS_READ_{BYTE,WORD}_DATA
+        {0x00080000UL, {true, false}},
+        {0x00200000UL, {false, true}},
+        // The write halves, quick and plain byte reads do not count.
+        {0x00100000UL | 0x00400000UL | 0x00010000UL | 0x00020000UL, {false, false}},
+        {0x0FFF0000UL, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.functionality);
+        EXPECT_EQ(kelvane::hw::kernel::ReadsOf(c.functionality), c.reads);
+    }
+}
 
 TEST_F(KernelPorts, NothingIsEverWrittenToAChip) {
     ports.WritePortByte(kIsaIndex, 0x40);

@@ -1,19 +1,27 @@
 // One monitor per set of direct ports: a second process on the direct road
 // stops with a line naming the first, which keeps its ports; and the lock
-// file's own rules (mode, another user's file, no symlink, released at exit).
+// file's own rules: the mode of a file it made, another user's lock file
+// locked read-only, no symlink, no hard link, no other user's file that is
+// not a lock, a read-only file system, released at exit; and a file it did
+// not make is never changed.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "hw/road/bus_road.h"
 #include "hw/road/port_lock.h"
@@ -30,13 +38,21 @@ using kelvane::hw::road::PortLock;
 class PortLockTest : public ::testing::Test {
 protected:
     PortLockTest() {
-        fs::create_directories(dir_ / "sys");  // no adapter, no driver: the direct road
+        // No adapter, no driver, a PIIX4 function, the grant: the direct road.
+        const fs::path piix4 = dir_ / "sys/bus/pci/devices/0000:00:07.3";
+        fs::create_directories(piix4);
+        std::ofstream(piix4 / "vendor") << "0x8086\n";
+        std::ofstream(piix4 / "device") << "0x7113\n";
     }
     // kelvane's start, up to the window: the road, then status 1 if stopped.
     void StartLikeKelvane(kelvane::testing::SharedPortIo& io, std::ostream& err) {
         kelvane::testing::FakeI2cDev kernel;
-        const kelvane::hw::road::RoadSystem system{
-            .root = dir_, .lockDirectory = dir_, .i2c = &kernel, .keeper = {.io = &io}};
+        kelvane::hw::road::RoadSystem system;
+        system.root = dir_;
+        system.lockDirectory = dir_;
+        system.i2c = &kernel;
+        system.keeper.io = &io;
+        system.rawIoGranted = true;
         road_ =
             kelvane::hw::road::ChooseRoad({}, {{0x295, 2}, {0x5F00, 6}}, "kelvane", system, err);
         if (road_.kind == kelvane::hw::road::Road::Kind::kStop) std::exit(1);
@@ -170,6 +186,129 @@ TEST_F(PortLockTest, AnotherUsersFileIsLockedReadOnlyAndItsHolderFound) {
     ASSERT_EQ(waitpid(other, &status, 0), other);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// A file as it stands: its mode, owner, links and contents.
+struct FileState {
+    fs::perms mode;
+    uid_t owner;
+    nlink_t links;
+    std::string contents;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+FileState StateOf(const fs::path& path) {
+    struct stat file {};
+    lstat(path.c_str(), &file);
+    std::ifstream in(path);
+    return {fs::status(path).permissions(), file.st_uid, file.st_nlink,
+            std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+// A hard link at the lock's path to someone's file: with
+// fs.protected_hardlinks=0 anyone may make one.
+TEST_F(PortLockTest, AHardLinkIsRefusedAndItsFileLeftAsItIs) {
+    const fs::path victim = dir_ / "victims-file";
+    std::ofstream(victim) << "secret\n";
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_hard_link(victim, dir_ / kelvane::hw::road::kPortLockName);
+    const FileState before = StateOf(victim);
+    const auto lock = PortLock::Take(dir_);
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().code, EMLINK);
+    EXPECT_EQ(StateOf(victim), before);
+}
+
+// Another user's file that is no lock, here as root (who may open it for
+// writing, so that only the check stands in the way).
+TEST_F(PortLockTest, AnotherUsersFileThatIsNoLockIsRefusedAndLeftAsItIs) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file another user's";
+    constexpr uid_t kNobody = 65534;
+    const fs::path path = dir_ / kelvane::hw::road::kPortLockName;
+    for (const auto& [what, mode, contents] :
+         {std::tuple{"0600 with a secret", fs::perms::owner_read | fs::perms::owner_write,
+                     "secret\n"},
+          std::tuple{"0644 with text",
+                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::others_read,
+                     "not a pid\n"},
+          std::tuple{"0666 with a pid",
+                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+                     "4242\n"}}) {
+        SCOPED_TRACE(what);
+        fs::remove(path);
+        std::ofstream(path) << contents;
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+        fs::permissions(path, mode);
+        const FileState before = StateOf(path);
+        const auto lock = PortLock::Take(dir_);
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().code, EPERM);
+        EXPECT_EQ(StateOf(path), before);
+    }
+}
+
+// A file already there, even one's own, is locked as it stands: neither its
+// mode nor its contents change.
+TEST_F(PortLockTest, AFileAlreadyThereIsLockedWithoutBeingChanged) {
+    const fs::path path = dir_ / kelvane::hw::road::kPortLockName;
+    std::ofstream(path) << "4242\n";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    const FileState before = StateOf(path);
+    {
+        const auto lock = PortLock::Take(dir_);
+        ASSERT_TRUE(lock) << lock.error().code;
+        EXPECT_EQ(StateOf(path), before);
+    }
+    EXPECT_EQ(StateOf(path), before);
+}
+
+// /run/lock mounted read-only with the file present: locked through a
+// descriptor open for reading; without the file, nothing to lock. In a
+// child with a mount namespace of its own.
+TEST_F(PortLockTest, OnAReadOnlyFileSystemTheFileThereIsLockedReadOnly) {
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(told[0]);
+        auto say = [&](const std::string& text) {
+            if (write(told[1], text.data(), text.size()) < 0) _exit(3);
+            _exit(0);
+        };
+        const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        if (unshare(flags) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            say(std::string("skip: no mount namespace: ") + std::strerror(errno));
+        }
+        const fs::path withFile = dir_ / "with", without = dir_ / "without";
+        fs::create_directories(withFile);
+        fs::create_directories(without);
+        for (const fs::path& mountPoint : {withFile, without}) {
+            if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+                say(std::string("skip: no tmpfs: ") + std::strerror(errno));
+            }
+        }
+        std::ofstream(withFile / kelvane::hw::road::kPortLockName) << "4242\n";
+        for (const fs::path& mountPoint : {withFile, without}) {
+            if (mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+                say(std::string("skip: no read-only remount: ") + std::strerror(errno));
+            }
+        }
+        const auto present = PortLock::Take(withFile);
+        const auto absent = PortLock::Take(without);
+        std::ifstream in(withFile / kelvane::hw::road::kPortLockName);
+        say(std::string(present ? "locked" : std::strerror(present.error().code)) + ", " +
+            (absent ? "locked" : std::strerror(absent.error().code)) + ", " +
+            std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    close(told[1]);
+    std::string text;
+    text += kelvane::testing::ReadToEnd(told[0]);
+    waitpid(child, nullptr, 0);
+    if (text.starts_with("skip: ")) GTEST_SKIP() << text;
+    EXPECT_EQ(text, "locked, Read-only file system, 4242\n");
 }
 
 }  // namespace

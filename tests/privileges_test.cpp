@@ -1,14 +1,21 @@
 // Giving up every right: each step's failure, what it leads to, and the
-// drop on this very process (in a child, so the suite keeps its own).
+// drop on this very process (in a child, so the suite keeps its own); and
+// what the program checks of itself first: setuid, an ambient cap_sys_rawio,
+// root, and descriptors 0-2.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <linux/capability.h>
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "hw/keeper/privileges.h"
 
@@ -139,6 +146,106 @@ TEST(Privileges, SetuidOrSetgidIsRefusedFileCapabilitiesAreNot) {
                               "are supported: sudo chmod u-s,g-s /usr/bin/kelvane && sudo setcap "
                               "cap_sys_rawio+ep /usr/bin/kelvane"
                             : "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Privileges, AmbientRawIoIsRefusedAFileGrantIsNot) {
+    const struct {
+        kelvane::hw::keeper::RawIoRight right;
+        bool refused;
+    } cases[] = {
+        {{.permitted = false, .ambient = false}, false},  // a user without the grant
+        {{.permitted = true, .ambient = false}, false},   // setcap on the file, or root
+        {{.permitted = true, .ambient = true}, true},     // handed down, e.g. by a service manager
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.right.permitted << c.right.ambient);
+        EXPECT_EQ(Failure(kelvane::hw::keeper::CheckRawIoNotAmbient(c.right, "/usr/bin/kelvane")),
+                  c.refused ? "kelvane: refusing to run with cap_sys_rawio as an ambient "
+                              "capability, which every program started from here would inherit; "
+                              "start it without, and grant the I/O ports to the program file "
+                              "alone: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane"
+                            : "");
+    }
+}
+
+TEST(Privileges, AsRootItSaysToRunAsTheUser) {
+    const struct {
+        kelvane::hw::keeper::ProcessIds ids;
+        bool root;
+    } cases[] = {
+        {{0, 0, 0, 0}, true},
+        {{1000, 1000, 1000, 1000}, false},
+        {{1000, 1000, 0, 0}, false},  // the root group alone is no root
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ids.uid);
+        EXPECT_EQ(kelvane::hw::keeper::RootAdvice(c.ids, "/usr/bin/kelvane"),
+                  c.root ? "kelvane: running as root, which it needs not and should not; run it "
+                           "as your own user, with the I/O ports granted to the program file if "
+                           "it needs them: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane"
+                         : "");
+    }
+}
+
+// Bit CAP_SYS_RAWIO of a capability set in /proc/self/status.
+bool RawIoIn(const std::string& set) {
+    return (std::stoull(StatusField(set), nullptr, 16) >> CAP_SYS_RAWIO) & 1;
+}
+
+TEST(Privileges, TheRawIoRightIsWhatTheKernelSays) {
+    const kelvane::hw::keeper::RawIoRight right = kelvane::hw::keeper::CurrentRawIoRight();
+    EXPECT_EQ(right.permitted, RawIoIn("CapPrm"));
+    EXPECT_EQ(right.ambient, RawIoIn("CapAmb"));
+}
+
+// Where descriptor N leads.
+std::string Target(int fd) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+}
+
+// In a child, with `closed` closed first: where 0-2 lead afterwards, and
+// whether the next file opened lands above them.
+TEST(Privileges, TheStandardDescriptorsAreOpenedOnDevNullWhereClosed) {
+    const struct { std::vector<int> closed; } cases[] = {{{}}, {{2}}, {{0, 1, 2}}, {{1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.closed.size() << " closed");
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
+        const std::string before[3] = {Target(0), Target(1), Target(2)};
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = dup2(told[1], 100);
+            close(told[0]);
+            close(told[1]);
+            for (const int fd : c.closed) close(fd);
+            const bool opened = static_cast<bool>(kelvane::hw::keeper::OpenStandardDescriptors());
+            const int next = open("/proc/self/status", O_RDONLY);
+            // Above 2, whatever else the test runner left open.
+            std::string text = std::to_string(opened) + " " + std::to_string(next > 2);
+            for (int fd = 0; fd < 3; ++fd) text += " " + Target(fd);
+            if (write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
+            _exit(0);
+        }
+        close(told[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t got; (got = read(told[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, got);
+        close(told[0]);
+        waitpid(child, nullptr, 0);
+        std::string expected = "1 1";
+        for (int fd = 0; fd < 3; ++fd) {
+            const bool wasClosed = std::count(c.closed.begin(), c.closed.end(), fd) > 0;
+            expected += " " + (wasClosed ? std::string("/dev/null") : before[fd]);
+        }
+        EXPECT_EQ(text, expected);
     }
 }
 

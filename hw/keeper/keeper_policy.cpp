@@ -1,36 +1,63 @@
 #include "hw/keeper/keeper_policy.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace kelvane::hw::keeper {
 namespace {
-constexpr std::uint16_t kHostStatus = 0x5F00;
-constexpr std::uint16_t kHostControl = 0x5F02;
-constexpr std::uint16_t kHostCommand = 0x5F03;
-constexpr std::uint16_t kHostAddress = 0x5F04;
-constexpr std::uint16_t kHostData0 = 0x5F05;
-constexpr std::uint16_t kLm78Index = 0x295;
-constexpr std::uint16_t kLm78Data = 0x296;
-
-constexpr std::uint8_t kReadBit = 0x01;
-constexpr std::uint8_t kStartByteData = 0x48;
-constexpr std::uint8_t kStartWordData = 0x4C;
+namespace map = io::port_map;
 }  // namespace
 
-bool KeeperPolicy::AllowsRead(std::uint16_t port) const {
-    return port == kHostStatus || port == kHostData0 || port == kLm78Data;
+bool KeeperPolicy::AllowsRead(std::uint16_t port) {
+    // Only a status read leaves a transaction on its way: the waits between
+    // its address, its command and its start are made of them.
+    if (port == map::kHostStatus) return true;
+    transaction_.reset();
+    lastStatus_.reset();
+    if (port == map::kHostData0) return true;
+    return port == map::kLm78DataPort && indexWritten_;
+}
+
+void KeeperPolicy::Read(std::uint16_t port, std::uint8_t value) {
+    if (port == map::kHostStatus) lastStatus_ = value;
 }
 
 bool KeeperPolicy::AllowsWrite(std::uint16_t port, std::uint8_t value) {
+    const std::optional<std::uint8_t> status = std::exchange(lastStatus_, std::nullopt);
+    if (port == map::kHostStatus) return status == value;
+
+    const std::optional<Transaction> transaction = std::exchange(transaction_, std::nullopt);
     switch (port) {
-        case kHostStatus:  // writing 1 only clears a latched bit
-        case kHostCommand:
-        case kLm78Index:
+        case map::kHostAddress: {
+            const auto* read =
+                std::find_if(std::begin(kMonitorReads), std::end(kMonitorReads),
+                             [&](const SmbusRead& r) { return r.addressByte == value; });
+            if (read == std::end(kMonitorReads)) return false;
+            transaction_ = Transaction{static_cast<std::size_t>(read - kMonitorReads), false};
             return true;
-        case kHostAddress:
-            if ((value & kReadBit) == 0) return false;
-            addressWritten_ = true;
+        }
+        case map::kHostCommand:
+            if (!transaction || transaction->commandWritten ||
+                kMonitorReads[transaction->read].command != value) {
+                return false;
+            }
+            transaction_ = Transaction{transaction->read, true};
             return true;
-        case kHostControl:
-            return addressWritten_ && (value == kStartByteData || value == kStartWordData);
+        case map::kHostControl:
+            if (!transaction || !transaction->commandWritten ||
+                kMonitorReads[transaction->read].control != value) {
+                return false;
+            }
+            startedAddress_ = kMonitorReads[transaction->read].addressByte;
+            return true;
+        case map::kLm78IndexPort:
+            if (std::find(std::begin(kLm78Indexes), std::end(kLm78Indexes), value) ==
+                std::end(kLm78Indexes)) {
+                return false;
+            }
+            indexWritten_ = true;
+            return true;
         default:
             return false;
     }

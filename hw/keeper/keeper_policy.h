@@ -1,28 +1,71 @@
 #pragma once
-// What the port keeper carries out: exactly the port operations of the
-// monitor's read transactions, and nothing else.
-//   reads:  host status 0x5F00, data 0 0x5F05, the LM78's data port 0x296
-//   writes: host status (write-back of latched bits), command 0x5F03,
-//           address 0x5F04 with the read bit set, control 0x5F02 with
-//           start + byte data (0x48) or start + word data (0x4C), and the
-//           LM78's index port 0x295
-// A start is carried out only once this keeper has written the address
-// itself, so that whatever address the host held before (perhaps a write
-// address) is never used. No SMBus write transfer and no write to the
-// LM78's data port can be made through it.
+// What the port keeper carries out: exactly the monitor's own transactions,
+// and nothing else.
+//
+//   SMBus read       address byte   command   control (start + protocol)
+//   LM75 (0x4C)      0x99           0x00      0x4C word data
+//   LM78 (0x2D)      0x5B           0x27      0x48 byte data
+//   ISA pair         index 0x27 written to 0x295, then data read at 0x296
+//
+// Around them, what the monitor's waits and reads do: reads of the host's
+// status (0x5F00) and data 0 (0x5F05), and the write-back of exactly the
+// status just read (writing 1 only clears a latched bit).
+//
+// A start is carried out only right after this keeper wrote that
+// transaction's read address and its command (status reads and write-backs
+// between them, as the monitor's waits make, do not count), so that an
+// address someone else left in the host, perhaps a write address, is never
+// used. The keeper then reads the address register back once before the
+// start, and refuses it when the host no longer holds that address. The
+// LM78's data port is read only once this keeper has set the index. No
+// SMBus write transfer, no write to the LM78 and no read of another chip or
+// register can be made through it.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "io/port_map.h"
 
 namespace kelvane::hw::keeper {
 
+inline constexpr std::uint8_t kStartByteData = 0x48;  // start | protocol 010
+inline constexpr std::uint8_t kStartWordData = 0x4C;  // start | protocol 011
+
+struct SmbusRead {
+    std::uint8_t addressByte;  // slave address << 1 | read
+    std::uint8_t command;
+    std::uint8_t control;
+};
+
+inline constexpr SmbusRead kMonitorReads[] = {
+    {io::port_map::ReadAddressByte(io::port_map::kLm75Address), 0x00, kStartWordData},
+    {io::port_map::ReadAddressByte(io::port_map::kLm78Address), 0x27, kStartByteData},
+};
+inline constexpr std::uint8_t kLm78Indexes[] = {0x27};
+
+static_assert(kMonitorReads[0].addressByte == 0x99 && kMonitorReads[1].addressByte == 0x5B);
+
 class KeeperPolicy {
 public:
-    bool AllowsRead(std::uint16_t port) const;
-    // Remembers the allowed address writes.
+    bool AllowsRead(std::uint16_t port);
+    // What an allowed read gave, so that its write-back may follow.
+    void Read(std::uint16_t port, std::uint8_t value);
     bool AllowsWrite(std::uint16_t port, std::uint8_t value);
+    // After an allowed start: the address byte the host must still hold.
+    std::uint8_t StartedAddress() const { return startedAddress_; }
 
 private:
-    bool addressWritten_ = false;
+    // How far the current transaction has come: its address written, then
+    // its command too.
+    struct Transaction {
+        std::size_t read;  // in kMonitorReads
+        bool commandWritten;
+    };
+    std::optional<Transaction> transaction_;
+    std::optional<std::uint8_t> lastStatus_;  // the status read just before, if it was
+    bool indexWritten_ = false;
+    std::uint8_t startedAddress_ = 0;
 };
 
 }  // namespace kelvane::hw::keeper

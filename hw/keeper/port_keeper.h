@@ -5,12 +5,21 @@
 // monitor's read transactions do (KeeperPolicy). The window process never
 // holds port access, so nothing it loads or starts can reach a port.
 //
+// The keeper makes itself non-dumpable before it takes any port, so that no
+// process without CAP_SYS_PTRACE (the window process has none) can attach
+// to it and run port instructions in it: seccomp cannot stop those, as they
+// are not system calls.
+//
 // The window process's backend sends each port operation over a socketpair
-// and waits for the answer; its sleeps stay its own. The keeper ends when
-// the window process does (its socket closes, or PR_SET_PDEATHSIG).
+// (keeper_protocol.h) and waits for the answer, at most kKeeperAnswerBound;
+// its sleeps stay its own. A keeper that has ended, refused a request or
+// not answered in time is no answer from then on (every port reads 0xFF),
+// one line on stderr saying why; a silent one is killed. The keeper ends
+// when the window process does (its socket closes, or PR_SET_PDEATHSIG).
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,17 +34,26 @@
 
 namespace kelvane::hw::keeper {
 
+// As long as the monitor's own waits for the host: a keeper that takes
+// longer has stopped.
+inline constexpr std::chrono::milliseconds kKeeperAnswerBound{250};
+
 struct KeeperOptions {
     direct::PortIo* io = &direct::SystemPortIo();      // used in the keeper only
     PrivilegeCalls* privileges = &SystemPrivileges();  // the keeper's own drop
     // The window process's bus sleeps; the clock's SleepFor when empty.
     std::function<void(std::uint32_t)> sleep = {};
+    // How long the window process waits for each answer (real time).
+    std::chrono::milliseconds answerBound = kKeeperAnswerBound;
 };
 
 // A keeper that is ready.
 struct Keeper {
     std::unique_ptr<io::PortBackend> ports;  // talks to the keeper
     pid_t pid = 0;
+    // The window process's end of the socket, owned by `ports`: for tests
+    // that speak the protocol themselves.
+    int channel = -1;
 };
 
 // How far a keeper got that is not.

@@ -1,6 +1,7 @@
 #include "hw/keeper/privileges.h"
 
 #include <cap-ng.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -97,15 +98,61 @@ void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programNa
 
 ProcessIds CurrentProcessIds() { return {getuid(), geteuid(), getgid(), getegid()}; }
 
+namespace {
+std::string ProgramName(const std::string& programPath) {
+    const std::size_t slash = programPath.rfind('/');
+    return slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+}
+}  // namespace
+
 Status CheckNotSetId(const ProcessIds& ids, const std::string& programPath) {
     if (ids.uid == ids.euid && ids.gid == ids.egid) return {};
-    const std::size_t slash = programPath.rfind('/');
-    const std::string name =
-        slash == std::string::npos ? programPath : programPath.substr(slash + 1);
     const std::string refusal =
-        name + ": refusing to run setuid or setgid; only file capabilities are supported: " +
+        ProgramName(programPath) +
+        ": refusing to run setuid or setgid; only file capabilities are supported: " +
         "sudo chmod u-s,g-s " + programPath + " && sudo setcap cap_sys_rawio+ep " + programPath;
     return Error(0, refusal);
+}
+
+RawIoRight CurrentRawIoRight() {
+    RawIoRight right;
+    right.permitted =
+        capng_get_caps_process() == 0 && capng_have_capability(CAPNG_PERMITTED, CAP_SYS_RAWIO) != 0;
+    right.ambient = prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, CAP_SYS_RAWIO, 0, 0) == 1;
+    return right;
+}
+
+Status CheckRawIoNotAmbient(const RawIoRight& right, const std::string& programPath) {
+    if (!right.ambient) return {};
+    return Error(0, ProgramName(programPath) +
+                        ": refusing to run with cap_sys_rawio as an ambient capability, which "
+                        "every program started from here would inherit; start it without, and "
+                        "grant the I/O ports to the program file alone: sudo setcap "
+                        "cap_sys_rawio+ep " +
+                        programPath);
+}
+
+std::string RootAdvice(const ProcessIds& ids, const std::string& programPath) {
+    if (ids.uid != 0 && ids.euid != 0) return {};
+    return ProgramName(programPath) +
+           ": running as root, which it needs not and should not; run it as your own user, "
+           "with the I/O ports granted to the program file if it needs them: sudo setcap "
+           "cap_sys_rawio+ep " +
+           programPath;
+}
+
+Status OpenStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor, which is this one: the ones below are open.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened < 0) return Error(errno, "/dev/null");
+        if (opened != fd) {
+            close(opened);
+            return Error(EBADF, "/dev/null");
+        }
+    }
+    return {};
 }
 
 }  // namespace kelvane::hw::keeper

@@ -50,4 +50,27 @@ ProcessIds CurrentProcessIds();
 // (without its newline) in the error's detail.
 Status CheckNotSetId(const ProcessIds& ids, const std::string& programPath);
 
+// What the process holds of the right to raw I/O ports. Granted to the
+// program file by an administrator (setcap), it is in the permitted set:
+// that grant is the consent to the raw ports. Root holds it too.
+struct RawIoRight {
+    bool permitted = false;  // CAP_SYS_RAWIO in the permitted set
+    bool ambient = false;    // and in the ambient set
+};
+RawIoRight CurrentRawIoRight();
+
+// cap_sys_rawio as an ambient capability passes on to every program the
+// granting process starts, so it is no consent to this one: then fails, the
+// line refusing it (without its newline) in the error's detail.
+Status CheckRawIoNotAmbient(const RawIoRight& right, const std::string& programPath);
+
+// As root, the line (without its newline) that says to run as the user,
+// with the capability granted; empty for anyone else.
+std::string RootAdvice(const ProcessIds& ids, const std::string& programPath);
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// none the program opens later (the port keeper's socket, the lock) can
+// land there and take stdout's or stderr's writes. Call it first of all.
+Status OpenStandardDescriptors();
+
 }  // namespace kelvane::hw::keeper

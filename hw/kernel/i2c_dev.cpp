@@ -9,6 +9,7 @@
 extern "C" {
 #include <i2c/smbus.h>
 #include <linux/i2c-dev.h>
+#include <linux/i2c.h>
 }
 
 namespace kelvane::hw::kernel {
@@ -22,14 +23,15 @@ public:
         return fd;
     }
 
-    Status UseAddress(int fd, std::uint8_t address) override {
-        // FORCE, because a kernel driver (lm75 at 0x4C) holding the address
-        // refuses a plain I2C_SLAVE with EBUSY. That is safe here: every
-        // transfer made through this descriptor is a read through a command
-        // byte, which changes nothing in the chip the driver relies on.
-        if (::ioctl(fd, I2C_SLAVE_FORCE, static_cast<unsigned long>(address)) != 0) {
-            return Error(errno);
-        }
+    Result<unsigned long> Functionality(int fd) override {
+        unsigned long functionality = 0;
+        if (::ioctl(fd, I2C_FUNCS, &functionality) != 0) return Error(errno);
+        return functionality;
+    }
+
+    Status UseAddress(int fd, std::uint8_t address, bool force) override {
+        const unsigned long request = force ? I2C_SLAVE_FORCE : I2C_SLAVE;
+        if (::ioctl(fd, request, static_cast<unsigned long>(address)) != 0) return Error(errno);
         return {};
     }
 
@@ -56,5 +58,10 @@ I2cDevCalls& SystemI2cDev() {
 }
 
 std::string I2cDevPath(int adapter) { return "/dev/i2c-" + std::to_string(adapter); }
+
+AdapterReads ReadsOf(unsigned long functionality) {
+    return {.byteData = (functionality & I2C_FUNC_SMBUS_READ_BYTE_DATA) != 0,
+            .wordData = (functionality & I2C_FUNC_SMBUS_READ_WORD_DATA) != 0};
+}
 
 }  // namespace kelvane::hw::kernel

@@ -2,11 +2,16 @@
 // Choosing, once at start, what stands behind kelvane's ports:
 //   - the kernel road: the host's registers in front of /dev/i2c-N, the
 //     default wherever the kernel has an adapter for the host at 0x5F00;
-//   - the direct ports, where no kernel driver owns them, held by a keeper
-//     process, one monitor at a time (an exclusive lock under /run/lock);
+//   - the direct ports, held by a keeper process, one monitor at a time (an
+//     exclusive lock under /run/lock): only when asked (--bus=ports) or
+//     when an administrator granted the program cap_sys_rawio (the
+//     consent), only where the PCI bus has a PIIX4-family SMBus function,
+//     and never on a range a kernel driver owns (port_owners.h), then or
+//     later (watched_ports.h);
 //   - otherwise a bus where nothing answers.
 // Every failure, and every road but the default kernel one, gets one line
-// on the diagnostics stream.
+// on the diagnostics stream; the road's backend gives the same line as the
+// reason each chip it keeps from answering cannot (NoAnswerReason).
 
 #include <filesystem>
 #include <memory>
@@ -37,6 +42,9 @@ struct RoadSystem {
     kernel::I2cDevCalls* i2c = &kernel::SystemI2cDev();
     keeper::KeeperOptions keeper;  // the port keeper's ports and privileges
     bool machineHasPortIo = direct::MachineHasPortIo();
+    // cap_sys_rawio granted to the program (root has it too): the consent
+    // that lets --bus=auto take the raw ports.
+    bool rawIoGranted = keeper::CurrentRawIoRight().permitted;
 };
 
 struct Road {
@@ -54,7 +62,8 @@ struct Road {
 };
 
 // Call before any thread or window exists (it may fork the keeper); drop
-// every privilege after it.
+// every privilege after it. `diagnostics` must outlive the road's backend,
+// which may still write a line to it.
 Road ChooseRoad(const BusChoice& choice, const ProgramPorts& ports, const std::string& programPath,
                 const RoadSystem& system, std::ostream& diagnostics);
 

@@ -68,9 +68,4 @@ std::optional<std::string> AdapterName(const fs::path& root, int number) {
     return std::nullopt;
 }
 
-bool KernelDriverOwnsLm78(const fs::path& root) {
-    std::error_code error;
-    return fs::exists(root / "sys/bus/platform/devices/lm78.656/driver", error);
-}
-
 }  // namespace kelvane::hw::road

@@ -1,6 +1,7 @@
 #pragma once
-// What the kernel says in sysfs about the i2c adapters and the LM78's ISA
-// driver, read under a root directory (the machine's "/", or a fixture).
+// What the kernel says in sysfs about the i2c adapters, read under a root
+// directory (the machine's "/", or a fixture). Who owns the ports is
+// port_owners.h's.
 
 #include <filesystem>
 #include <optional>
@@ -20,9 +21,5 @@ std::optional<I2cAdapter> FindHostAdapter(const std::filesystem::path& root);
 
 // The name of adapter N, when sysfs has one.
 std::optional<std::string> AdapterName(const std::filesystem::path& root, int number);
-
-// Whether a kernel driver is bound to the LM78 at ISA base 0x290 (the lm78
-// driver's platform device lm78.656), and so owns ports 0x295-0x296.
-bool KernelDriverOwnsLm78(const std::filesystem::path& root);
 
 }  // namespace kelvane::hw::road

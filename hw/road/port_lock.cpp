@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace kelvane::hw::road {
@@ -43,28 +44,54 @@ pid_t HolderInFile(int fd) {
     return pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
+// What another user's kelvane leaves: a 0644 regular file holding its
+// process id (or nothing yet).
+bool PlainLockFile(int fd, const struct stat& file) {
+    if ((file.st_mode & 07777) != kLockMode || file.st_size > 24) return false;
+    char text[32] = {};
+    const ssize_t length = pread(fd, text, sizeof text - 1, 0);
+    if (length < 0) return false;
+    const std::string_view content(text, static_cast<std::size_t>(length));
+    const std::string_view digits =
+        content.ends_with('\n') ? content.substr(0, length - 1) : content;
+    return digits.find_first_not_of("0123456789") == std::string_view::npos &&
+           (content.empty() || !digits.empty());
+}
+
 }  // namespace
 
 Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& directory,
                                                    const std::filesystem::path& procLocks) {
     std::filesystem::path lockPath = directory / kPortLockName;
     const char* path = lockPath.c_str();
-    bool writable = true;
-    int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kLockMode);
-    if (fd < 0 && errno == EACCES) {
-        // Another user's file (or a sticky directory refusing O_CREAT on
-        // it): flock works as well on a descriptor open for reading.
-        writable = false;
-        fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    }
-    struct stat file {};
-    if (fd < 0 || fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-        const int error = fd < 0 ? errno : EINVAL;
+    auto failed = [&](int error, int fd) {
         if (fd >= 0) close(fd);
         return Failure(Error(error, lockPath.string()));
+    };
+    // O_NONBLOCK: a FIFO put at the path must not hold the open up.
+    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | kFlags, kLockMode);
+    const bool created = fd >= 0;
+    if (!created) {
+        const int error = errno;
+        if (error != EEXIST && error != EROFS) return failed(error, -1);
+        // Someone's file already (an earlier run's, another user's, or not a
+        // lock at all): flock works as well on a descriptor open for
+        // reading, and nothing in it is ever changed.
+        fd = open(path, O_RDONLY | kFlags);
+        if (fd < 0) return failed(errno == ENOENT ? error : errno, -1);
+    }
+    struct stat file {};
+    if (fstat(fd, &file) != 0) return failed(errno, fd);
+    if (!S_ISREG(file.st_mode)) return failed(EINVAL, fd);
+    if (!created) {
+        // A hard link made to someone's file: locking it would be harmless,
+        // but it is not ours to take.
+        if (file.st_nlink != 1) return failed(EMLINK, fd);
+        if (file.st_uid != geteuid() && !PlainLockFile(fd, file)) return failed(EPERM, fd);
     }
     // The umask must not keep other users from opening it for reading.
-    if (writable && file.st_uid == geteuid()) fchmod(fd, kLockMode);
+    if (created) fchmod(fd, kLockMode);
 
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -76,11 +103,9 @@ Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& 
         close(fd);
         return Failure(Error(error, lockPath.string()), holder);
     }
-    if (writable) {
+    if (created) {
         const std::string pid = std::to_string(getpid()) + "\n";
-        if (ftruncate(fd, 0) == 0) {
-            [[maybe_unused]] const ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
-        }
+        [[maybe_unused]] const ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
     }
     return PortLock(std::move(lockPath), fd);
 }

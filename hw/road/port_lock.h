@@ -2,6 +2,14 @@
 // One monitor per set of real ports: an exclusive flock on a file that any
 // user can create under /run/lock. It is held for as long as the descriptor
 // stays open, and never passes to a program started later (close-on-exec).
+//
+// The lock changes only a file it has just created (O_EXCL): the mode, so
+// that the umask cannot keep other users out, and its process id. A file
+// already there is opened for reading and left as it is; it is refused when
+// it is not a regular file (EINVAL), a symbolic link (ELOOP), has more than
+// one link (EMLINK, a hard link to someone's file), or belongs to another
+// user without being a plain lock file, 0644 and holding a process id
+// (EPERM).
 
 #include <sys/types.h>
 
@@ -18,8 +26,8 @@ inline constexpr const char* kPortLockName = "kelvane-ports.lock";
 class PortLock {
 public:
     // Why the lock was not taken: the errno of the step that failed,
-    // EWOULDBLOCK when another process holds it; the detail is the lock
-    // file's path.
+    // EWOULDBLOCK when another process holds it, or one of the refusals
+    // above; the detail is the lock file's path.
     struct Failure : Error {
         explicit Failure(Error error, pid_t holder = 0) : Error(std::move(error)), holder(holder) {}
         pid_t holder;  // EWOULDBLOCK: the holder's process id, 0 when it could not be found

@@ -10,13 +10,14 @@
 #include <optional>
 #include <utility>
 
+#include "io/port_map.h"
 #include "sim/board/smbus_device.h"
 
 namespace kelvane::sim::board {
 
 class Lm75 final : public SmbusDevice {
 public:
-    static constexpr std::uint8_t kAddress = 0x4C;
+    static constexpr std::uint8_t kAddress = io::port_map::kLm75Address;
 
     using Source = std::function<std::optional<double>()>;
 

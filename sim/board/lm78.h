@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "io/port_map.h"
 #include "sim/board/smbus_device.h"
 
 namespace kelvane::sim::board {
@@ -20,7 +21,7 @@ public:
     static constexpr std::uint8_t kConfigurationRegister = 0x40;
     static constexpr std::uint8_t kSerialAddressRegister = 0x48;
     static constexpr std::uint8_t kChipIdRegister = 0x49;
-    static constexpr std::uint8_t kDefaultAddress = 0x2D;
+    static constexpr std::uint8_t kDefaultAddress = io::port_map::kLm78Address;
 
     using Source = std::function<std::optional<double>()>;
 

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "hw/piix4/piix4_host.h"
+#include "io/port_map.h"
 #include "sim/board/device_bus.h"
 #include "sim/board/faulty_host.h"
 #include "sim/board/lm75.h"
@@ -9,9 +10,9 @@
 
 namespace kelvane::sim::board {
 namespace {
-constexpr hw::piix4::PortWindow kHostPorts{};
-constexpr std::uint16_t kLm78IndexPort = 0x295;
-constexpr std::uint16_t kLm78DataPort = 0x296;
+constexpr hw::piix4::PortWindow kHostPorts{io::port_map::kHostBase};
+constexpr std::uint16_t kLm78IndexPort = io::port_map::kLm78IndexPort;
+constexpr std::uint16_t kLm78DataPort = io::port_map::kLm78DataPort;
 constexpr std::uint8_t kNothingThere = 0xFF;  // an undriven ISA bus reads high
 }  // namespace
 

@@ -202,7 +202,8 @@ class ManPages(unittest.TestCase):
     def test_the_real_hardware_section_names_every_way(self):
         text = rendered_man_page(installed("share", "man", "man1", "kelvane.1")).stdout
         for words in ("modprobe i2c-dev", "i2c group", "--bus=auto", "--bus=i2c-dev:N",
-                      "--bus=ports", "cap_sys_rawio", "postinst"):
+                      "--bus=ports", "sudo setcap cap_sys_rawio+ep /usr/bin/kelvane",
+                      "package grants nothing", "reading the host's address register back"):
             self.assertIn(words, re.sub(r"\s+", " ", text), words)
 
 
@@ -242,7 +243,8 @@ class CommandLine(unittest.TestCase):
 
     def test_help_describes_the_ways_to_real_hardware(self):
         text = " ".join(run_program("kelvane", ["--help"]).stdout.split())
-        for words in ("i2c-dev", "sudo modprobe i2c-dev", "i2c group", "cap_sys_rawio"):
+        for words in ("i2c-dev", "sudo modprobe i2c-dev", "i2c group",
+                      "sudo setcap cap_sys_rawio+ep /usr/bin/kelvane", "package grants nothing"):
             self.assertIn(words, text)
 
     def test_a_bad_command_line_gets_one_line_naming_it_and_status_2(self):

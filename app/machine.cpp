@@ -1,0 +1,7 @@
+#include "app/machine.h"
+
+namespace kelvane::app {
+
+hw::road::RoadSystem MachineRoadSystem() { return {}; }
+
+}  // namespace kelvane::app

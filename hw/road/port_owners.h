@@ -1,0 +1,48 @@
+#pragma once
+// Who the kernel says owns the program's I/O ports, and whether there is a
+// PIIX4-family SMBus host to drive at all: read under a root directory (the
+// machine's "/", or a fixture), from what any user may read. The raw road
+// asks before it touches a port, and again while it runs.
+//
+// An owner is named as the refusal line names it: the driver, then where
+// it was seen, e.g. "nct6775, platform device nct6775.656" or
+// "i2c-1, SMBus PIIX4 adapter at 5f00".
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "hw/direct/port_io.h"
+
+namespace kelvane::hw::road {
+
+// The first owner found of the SMBus host's ports `host`:
+//   - an i2c adapter whose name gives an address in them ("... at 5f00");
+//   - a bound PCI function with an I/O BAR over them;
+//   - a bound PIIX4-family SMBus function, whatever its base: its driver
+//     drives the board's one such host;
+//   - an entry of /proc/ioports over them, where it shows real addresses.
+std::optional<std::string> HostOwner(const std::filesystem::path& root, direct::PortRange host);
+
+// The first owner found of the LM78's index/data pair `pair`, of the chip
+// at ISA base `isaBase`:
+//   - a bound platform device numbered after that base ("*.656", whatever
+//     the driver: nct6775, it87, w83627ehf, lm78, ...);
+//   - a hwmon device whose parent is such a device;
+//   - a bound PCI function with an I/O BAR over the pair;
+//   - an entry of /proc/ioports over it, where it shows real addresses.
+std::optional<std::string> Lm78PairOwner(const std::filesystem::path& root, direct::PortRange pair,
+                                         std::uint16_t isaBase);
+
+// Whether the PCI bus has a function the kernel's i2c-piix4 driver would
+// drive (its vendor:device in that driver's list): the only evidence that
+// a PIIX4-style host may answer at its ports.
+bool HasPiix4Function(const std::filesystem::path& root);
+
+// The driver bound to the client at `address` on adapter N
+// (/sys/bus/i2c/devices/N-00AA/driver), when there is one.
+std::optional<std::string> ClientDriver(const std::filesystem::path& root, int adapter,
+                                        std::uint8_t address);
+
+}  // namespace kelvane::hw::road
