@@ -21,6 +21,9 @@ struct DialogItem {
     short x, y, cx, cy;       // dialog units
     DWORD style;
     DWORD exStyle;
+    // What assistive technology calls the control, where neither its text
+    // nor the label that names it says enough; nullptr: that text or label.
+    const char* accessibleName = nullptr;
 };
 
 struct DialogTemplate {
