@@ -41,3 +41,10 @@ int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 // The desktop's bell: the sound theme's "bell" through a sound server
 // when one answers, else the X bell (desktop_bell.h).
 BOOL MessageBeep(UINT type);
+// A notification in the desktop's notification area, for what a box is
+// about to say: `summary` and `body`, the icon by its installed name, and
+// critical urgency. It goes to org.freedesktop.Notifications on the
+// session bus without waiting for an answer; where no service answers,
+// nothing happens. Another with the same summary takes the place of the
+// last one the service showed.
+void NotifyDesktop(const char* summary, const char* body, HICON icon);

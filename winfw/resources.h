@@ -57,6 +57,9 @@ struct StringResource {
 struct IconResource {
     UINT id;
     std::span<const std::uint8_t> icoFile;
+    // The name it is installed under in the desktop's icon theme, by which
+    // other programs (the notification service) show it; nullptr: none.
+    const char* themeName = nullptr;
 };
 
 struct VersionResource {
