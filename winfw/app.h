@@ -36,7 +36,9 @@ int AfxWinMain(int argc, char** argv);
 
 // A modal box owned by the main window (or its newest popup), captioned
 // with the title and an exclamation icon, OK only; ticks keep arriving
-// while it is up. IDOK once dismissed, however.
+// while it is up. It opens beside the main window, not over it, on the
+// side where it covers none of the program's other windows if it can. IDOK
+// once dismissed, however.
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 // The desktop's bell: the sound theme's "bell" through a sound server
 // when one answers, else the X bell (desktop_bell.h).
