@@ -61,10 +61,14 @@ private:
                 others.push_back(window->frameGeometry());
             }
         }
-        // Not framed yet: the window manager frames it as it framed the anchor.
-        const QSize frame = anchor->frameGeometry().size() - anchor->size();
-        const QRect placed = PlaceBoxBeside(area, anchor->frameGeometry(), size() + frame, others);
-        move(placed.topLeft());
+        // Not framed yet: the window manager frames it as it framed the
+        // anchor. Its place is given as the inside's, which the window
+        // system takes as it is whether or not it knows the frame yet.
+        const QRect anchorFrame = anchor->frameGeometry();
+        const QSize frame = anchorFrame.size() - anchor->size();
+        const QPoint inset = anchor->geometry().topLeft() - anchorFrame.topLeft();
+        const QRect placed = PlaceBoxBeside(area, anchorFrame, size() + frame, others);
+        setGeometry(QRect(placed.topLeft() + inset, size()));
     }
 
     QPointer<QWidget> beside_;
