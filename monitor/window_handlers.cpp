@@ -1,5 +1,6 @@
-// What the user's input does: the interface pair, the limit lists, the
-// system menu's About entry and the minimised window's icon.
+// What the user's input does: the interface pair, the limit lists and the
+// limits typed into them, Enter, the system menu's About entry and the
+// minimised window's icon.
 
 #include "monitor/about_dlg.h"
 #include "monitor/monitor_dlg.h"
