@@ -110,7 +110,7 @@ TEST_F(DesktopNotificationsTest, ACriticalNotificationWithSummaryBodyAndIcon) {
     EXPECT_EQ(got.expireTimeout, -1);
     const QVariant urgency = got.hints.value("urgency");
     EXPECT_EQ(urgency.metaType(), QMetaType::fromType<uchar>())
-        << "a byte, as the specification has it";
+        << "a byte, as the freedesktop notification specification has it";
     EXPECT_EQ(urgency.value<uchar>(), 2) << "critical";
 }
 

@@ -15,7 +15,7 @@ public:
     static constexpr const char* kService = "org.freedesktop.Notifications";
     static constexpr const char* kPath = "/org/freedesktop/Notifications";
     static constexpr const char* kInterface = "org.freedesktop.Notifications";
-    // The specification's urgency levels: 0 low, 1 normal, 2 critical.
+    // The freedesktop urgency levels: 0 low, 1 normal, 2 critical.
     static constexpr unsigned char kCritical = 2;
 
     // On the session bus, where one is to be found without starting one.
