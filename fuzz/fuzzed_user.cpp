@@ -10,7 +10,8 @@ namespace {
 using testing::Sensor;
 
 // What an action byte asks for: its low three bits. The rest picks a list
-// entry to choose, or the field to type into (bit 3) and the number typed.
+// entry to choose, or the field to type into (bit 3), the text typed (bits
+// 4 to 6) and whether Enter confirms it or Tab leaves the field (bit 7).
 enum Kind {
     kTick,
     kClickIsa,
@@ -23,6 +24,9 @@ enum Kind {
 };
 constexpr int kKinds = 8;
 constexpr int kListEntries = 14;  // "30" to "95" in steps of 5
+// Both ends of the range and a limit between the list's entries, next to
+// texts that are no limit at all.
+constexpr const char* kTypedTexts[] = {"30", "95", "72", "29", "96", "70abc", "", "1e3"};
 
 bool IsTick(std::uint8_t action) {
     const int kind = action % kKinds;
@@ -78,9 +82,16 @@ void FuzzedUser::Act(std::uint8_t action) {
             return;
         }
         default: {
-            // Typed over a limit's field: never the limit, put back by the next refresh.
+            // Typed over a limit's field, then confirmed: a whole number
+            // from 30 to 95 becomes the limit, anything else is put back.
             const Sensor sensor = (action >> 3) & 1 ? Sensor::kCpu : Sensor::kSystem;
-            session_.TypeIntoLimitField(sensor, std::to_string(action >> 4));
+            const std::string text = kTypedTexts[(action >> 4) & 7];
+            session_.TypeIntoLimitField(sensor, text,
+                                        action & 0x80 ? testing::MonitorSession::Then::kEnter
+                                                      : testing::MonitorSession::Then::kTab);
+            if (const auto limit = testing::LimitFromTyping(text)) {
+                known_.limit[testing::SensorIndex(sensor)] = *limit;
+            }
             return;
         }
     }

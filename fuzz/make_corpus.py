@@ -6,8 +6,9 @@ kelvane_monitor_fuzzer takes them; run it again after changing a seed."""
 import pathlib
 
 # Actions: the low three bits say what; with a list down, a list action's
-# upper bits pick the entry (0 is "30"); with none down, BESIDE types the
-# number in the upper four bits into a limit's field (bit 3: the CPU's).
+# upper bits pick the entry (0 is "30"); with none down, BESIDE types one of
+# the fuzzer's texts (bits 4 to 6, an index into TYPED) into a limit's field
+# (bit 3: the CPU's), then presses Enter (bit 7) or Tab.
 TICK, ISA, SMB, ALARM, SYS_LIST, CPU_LIST, BESIDE = range(7)
 ESCAPE = CPU_LIST  # with a list down
 
@@ -16,8 +17,11 @@ def choose(entry):
     return SYS_LIST + 8 * entry
 
 
-def type_into(cpu, number):
-    return BESIDE + 8 * cpu + 16 * number
+TYPED = ["30", "95", "72", "29", "96", "70abc", "", "1e3"]  # as fuzzed_user.cpp has them
+
+
+def type_into(cpu, text, enter=False):
+    return BESIDE + 8 * cpu + 16 * TYPED.index(text) + 128 * enter
 
 
 # Bus: the probe's status read, the LM78's ISA read, and each SMBus read as
@@ -49,7 +53,8 @@ SEEDS = {
     "lists_and_clicks": (start() + ticks([(60, 70)] * 8),
                          [SYS_LIST, TICK, choose(8), TICK, CPU_LIST, ESCAPE, TICK,
                           SYS_LIST, BESIDE, TICK, ISA, TICK, SMB, TICK, ALARM, TICK,
-                          type_into(0, 7), TICK, type_into(1, 12), TICK]),
+                          type_into(0, "72"), TICK, type_into(1, "70abc", enter=True), TICK,
+                          type_into(1, "30", enter=True), TICK]),
     "isa_path": (start() + [50] + smbus_read(55) + [51] + smbus_read(56),
                  [ISA, TICK, TICK, SMB, TICK]),
 }

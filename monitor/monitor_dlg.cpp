@@ -13,8 +13,10 @@ CMonitorDlg::~CMonitorDlg() = default;
 
 void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_CBString(pDX, IDC_SYS_LIMIT, m_strSysLimit);
-    DDX_CBString(pDX, IDC_CPU_LIMIT, m_strCpuLimit);
+    // Text being typed into a limit box is neither overwritten by a refresh
+    // nor taken as the limit until it is confirmed.
+    if (!m_bSysLimitTyped) DDX_CBString(pDX, IDC_SYS_LIMIT, m_strSysLimit);
+    if (!m_bCpuLimitTyped) DDX_CBString(pDX, IDC_CPU_LIMIT, m_strCpuLimit);
     DDX_Control(pDX, IDC_ACTIVITY, m_ctlActivity);
     DDX_Control(pDX, IDC_ALARM, m_btnAlarm);
     DDX_Control(pDX, IDC_LM78_ISA, m_btnIsa);

@@ -35,6 +35,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     const MessageMap* GetMessageMap() const override;
+    // Enter: in a limit box, applies what was typed there; elsewhere, as any dialog.
+    void OnOK() override;
 
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnPaint();
@@ -65,4 +67,15 @@ private:
     // One sensor's part of a tick (poll.cpp).
     void PollSensor(const Sensor& sensor);
     void StepActivity();
+    // The desktop's notification of a warning box about to open
+    // (notification.cpp): the box's text, the reading and the limit.
+    void NotifyOverheating(const CString& limitText, int celsius, const char* warning);
+    // Typed limits (window_handlers.cpp): a whole number from 30 to 95
+    // becomes the limit, anything else puts the limit in force back, with
+    // a beep. Either way the box then shows the limit.
+    void ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed);
+    // Each limit box holds text the user typed and has not left or
+    // confirmed; the window's refreshes leave such text alone.
+    BOOL m_bSysLimitTyped = FALSE;
+    BOOL m_bCpuLimitTyped = FALSE;
 };

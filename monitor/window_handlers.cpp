@@ -1,5 +1,6 @@
-// What the user's input does: the interface pair, the limit lists, the
-// system menu's About entry and the minimised window's icon.
+// What the user's input does: the interface pair, the limit lists and the
+// limits typed into them, Enter, the system menu's About entry and the
+// minimised window's icon.
 
 #include "monitor/about_dlg.h"
 #include "monitor/monitor_dlg.h"
@@ -19,11 +20,68 @@ void CMonitorDlg::OnLm78Smb() {
     m_btnSmb78.SetCheck(smb ? BST_CHECKED : BST_UNCHECKED);
 }
 
-// Typed text never becomes a limit; the next refresh puts the limit back.
-void CMonitorDlg::OnEditchangeCpuLimit() {}
-void CMonitorDlg::OnEditchangeSysLimit() {}
-void CMonitorDlg::OnKillfocusCpuLimit() {}
-void CMonitorDlg::OnKillfocusSysLimit() {}
+namespace {
+
+constexpr int kLowestLimit = 30;
+constexpr int kHighestLimit = 95;
+
+// A whole number from 30 to 95, blanks around it allowed; -1 for anything else.
+int TypedLimit(const CString& text) {
+    const char* at = text;
+    while (*at == ' ') ++at;
+    int value = 0;
+    int digits = 0;
+    for (; *at >= '0' && *at <= '9'; ++at, ++digits) {
+        value = value * 10 + (*at - '0');
+        if (value > kHighestLimit) return -1;
+    }
+    while (*at == ' ') ++at;
+    if (*at != '\0' || digits == 0 || value < kLowestLimit) return -1;
+    return value;
+}
+
+}  // namespace
+
+void CMonitorDlg::ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed) {
+    typed = FALSE;
+    CString text;
+    box.GetWindowText(text);
+    if (const int value = TypedLimit(text); value >= 0) {
+        limit.Format("%d", value);
+    } else {
+        MessageBeep(MB_OK);
+    }
+    // As a refresh shows it; a limit that is no entry of the list leaves
+    // no entry selected.
+    if (box.SelectString(-1, limit) == CB_ERR) {
+        box.SetCurSel(-1);
+        box.SetWindowText(limit);
+    }
+}
+
+void CMonitorDlg::OnOK() {
+    // Enter confirms what was typed in a limit box and never ends the
+    // program there: an always-on monitor must not close on a confirmed value.
+    CWnd* focus = GetFocus();
+    if (focus == &m_cboSysLimit) {
+        ApplyTypedLimit(m_cboSysLimit, m_strSysLimit, m_bSysLimitTyped);
+    } else if (focus == &m_cboCpuLimit) {
+        ApplyTypedLimit(m_cboCpuLimit, m_strCpuLimit, m_bCpuLimitTyped);
+    } else {
+        CDialog::OnOK();
+    }
+}
+
+void CMonitorDlg::OnEditchangeCpuLimit() { m_bCpuLimitTyped = TRUE; }
+void CMonitorDlg::OnEditchangeSysLimit() { m_bSysLimitTyped = TRUE; }
+
+// Leaving a box with text typed in it applies the text, as Enter does.
+void CMonitorDlg::OnKillfocusCpuLimit() {
+    if (m_bCpuLimitTyped) ApplyTypedLimit(m_cboCpuLimit, m_strCpuLimit, m_bCpuLimitTyped);
+}
+void CMonitorDlg::OnKillfocusSysLimit() {
+    if (m_bSysLimitTyped) ApplyTypedLimit(m_cboSysLimit, m_strSysLimit, m_bSysLimitTyped);
+}
 
 // While a list is down the poll stops refreshing, so the list keeps its
 // state. Once it has closed, with a choice or without, that reason is gone:
@@ -33,14 +91,17 @@ void CMonitorDlg::OnDropdownSysLimit() { g_state.bSysListOpen = 1; }
 void CMonitorDlg::OnCloseupCpuLimit() { g_state.bCpuListOpen = 0; }
 void CMonitorDlg::OnCloseupSysLimit() { g_state.bSysListOpen = 0; }
 
+// A choice from the list takes the place of anything typed.
 void CMonitorDlg::OnSelendokCpuLimit() {
     g_state.bCpuListOpen = 0;
+    m_bCpuLimitTyped = FALSE;
     const int index = m_cboCpuLimit.GetCurSel();
     if (index != CB_ERR) m_cboCpuLimit.GetLBText(index, m_strCpuLimit);
 }
 
 void CMonitorDlg::OnSelendokSysLimit() {
     g_state.bSysListOpen = 0;
+    m_bSysLimitTyped = FALSE;
     const int index = m_cboSysLimit.GetCurSel();
     if (index != CB_ERR) m_cboSysLimit.GetLBText(index, m_strSysLimit);
 }

@@ -9,7 +9,9 @@ using kelvane::winfw::DialogItem;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kLabel = kChild | WS_GROUP | SS_LEFT;
-constexpr DWORD kReading = kChild | WS_DISABLED | WS_BORDER | ES_AUTOHSCROLL;
+// Read-only, not disabled: the readings are drawn at full contrast. Tab
+// passes them by.
+constexpr DWORD kReading = kChild | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
 constexpr DWORD kCheckBox = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kLimitList = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_SORT;
 
@@ -20,17 +22,22 @@ constexpr DialogItem kItems[] = {
     {WC_STATIC, -1, "CPU Temp. (c) : ", 0, 23, 48, 60, 8, kLabel, 0},
     {WC_EDIT, IDC_SYS_TEMP, "", 0, 89, 21, 33, 12, kReading, 0},
     {WC_EDIT, IDC_CPU_TEMP, "", 0, 89, 46, 33, 12, kReading, 0},
-    {WC_BUTTON, IDC_LM78_ISA, "ISA", 0, 65, 11, 23, 8, kCheckBox, 0},
-    {WC_BUTTON, IDC_LM78_SMB, "SMB bus", 0, 90, 11, 38, 8, kCheckBox, 0},
-    {WC_BUTTON, IDC_LM75_SMB, "SMB bus", 0, 65, 35, 38, 8, kCheckBox | WS_DISABLED, 0},
+    // The check boxes' texts say which way, the names also which chip.
+    {WC_BUTTON, IDC_LM78_ISA, "ISA", 0, 65, 11, 23, 8, kCheckBox, 0, "LM78 on ISA"},
+    {WC_BUTTON, IDC_LM78_SMB, "SMB bus", 0, 90, 11, 38, 8, kCheckBox, 0, "LM78 on SMB bus"},
+    {WC_BUTTON, IDC_LM75_SMB, "SMB bus", 0, 65, 35, 38, 8, kCheckBox | WS_DISABLED, 0,
+     "LM75 on SMB bus"},
+    // Only the poll moves it: out of the Tab order, and deaf to the user.
     {TRACKBAR_CLASS, IDC_ACTIVITY, "Slider1", 0, 8, 3, 124, 8,
-     kChild | WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTH | TBS_NOTICKS, 0},
+     kChild | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTH | TBS_NOTICKS | TBS_READONLY, 0, "Activity"},
     {WC_BUTTON, -1, "Menu", 0, 10, 56, 122, 24, kChild | BS_GROUPBOX, 0},
-    {WC_BUTTON, IDC_ALARM, "Alarm", 0, 13, 66, 30, 10, kCheckBox, 0},
-    {WC_COMBOBOX, IDC_SYS_LIMIT, nullptr, 0, 64, 65, 23, 30, kLimitList, 0},
-    {WC_STATIC, -1, "SYS:", 0, 46, 67, 15, 8, kLabel, 0},
-    {WC_STATIC, -1, "CPU:", 0, 89, 67, 15, 8, kLabel, 0},
-    {WC_COMBOBOX, IDC_CPU_LIMIT, nullptr, 0, 107, 65, 23, 30, kLimitList, 0},
+    {WC_BUTTON, IDC_ALARM, "&Alarm", 0, 13, 66, 30, 10, kCheckBox, 0},
+    // Each limit box's buddy is the label to its left ("SYS:" comes after
+    // its box here), whose access key reaches the box.
+    {WC_COMBOBOX, IDC_SYS_LIMIT, nullptr, 0, 64, 65, 23, 30, kLimitList, 0, "SYS limit"},
+    {WC_STATIC, -1, "&SYS:", 0, 46, 67, 15, 8, kLabel, 0},
+    {WC_STATIC, -1, "&CPU:", 0, 89, 67, 15, 8, kLabel, 0},
+    {WC_COMBOBOX, IDC_CPU_LIMIT, nullptr, 0, 107, 65, 23, 30, kLimitList, 0, "CPU limit"},
 };
 
 constexpr kelvane::winfw::DialogTemplate kTemplate{

@@ -14,7 +14,7 @@ const kelvane::winfw::ResourceModule& KelvaneResources() {
         {IDS_ABOUTBOX, "&About KELVANE..."},
     };
     static const IconResource icons[] = {
-        {IDR_MAINFRAME, MainframeIcon()},
+        {IDR_MAINFRAME, MainframeIcon(), "kelvane"},
     };
     static const ResourceModule module{dialogs, strings, icons, &kVersion};
     return module;

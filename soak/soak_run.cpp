@@ -228,11 +228,17 @@ void SoakRun::Gesture() {
             Log(Format("\"Alarm\" clicked, now %s", model_.alarm ? "on" : "off"));
             break;
         case 8: {
-            // Typed text never becomes the limit; the next refresh puts it back.
+            // Typed and left with Tab: a whole number from 30 to 95 becomes
+            // the limit, anything else leaves it as it was.
             const Sensor sensor = random_.OneIn(2) ? Sensor::kSystem : Sensor::kCpu;
-            const std::string text = std::to_string(random_.Between(0, 150));
+            static const char* const kNotNumbers[] = {"", "70abc", "-5", "1e3", "6 5", "+60"};
+            const std::string text = random_.OneIn(4)
+                                         ? kNotNumbers[random_.Below(int(std::size(kNotNumbers)))]
+                                         : std::to_string(random_.Between(0, 150));
             session_->TypeIntoLimitField(sensor, text);
-            Log(Format("typed %s into the %s limit", text.c_str(), SensorName(sensor)));
+            if (const auto limit = LimitFromTyping(text))
+                model_.limit[SensorIndex(sensor)] = *limit;
+            Log(Format("typed \"%s\" into the %s limit", text.c_str(), SensorName(sensor)));
             break;
         }
         default: {

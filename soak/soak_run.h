@@ -19,6 +19,7 @@ namespace kelvane::soak {
 
 using testing::BrokenInvariants;
 using testing::HeldTexts;
+using testing::LimitFromTyping;
 using testing::MonitorSession;
 using testing::RunKnowledge;
 using testing::Sensor;

@@ -1,5 +1,6 @@
 #include "testing/monitor_invariants.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -82,7 +83,12 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
         findings.Add("the %s limit is %s; the user chose %s", name,
                      Quoted(session.LimitText(sensor)).c_str(), Quoted(*known.limit[i]).c_str());
     }
-    // A refresh puts the limit back into its field, over anything typed.
+    if (!LimitFromTyping(session.LimitText(sensor))) {
+        findings.Add("the %s limit is %s, not a whole number from 30 to 95", name,
+                     Quoted(session.LimitText(sensor)).c_str());
+    }
+    // Typing is confirmed or put back as it is left, so after a refresh
+    // the field shows the limit.
     const bool refreshed = session.TicksDelivered() > 0 && !g_state.bSysListOpen &&
                            !g_state.bCpuListOpen && (g_state.bLM78Found || g_state.bLM75Found);
     if (refreshed && session.LimitFieldText(sensor) != session.LimitText(sensor)) {
@@ -138,6 +144,20 @@ std::string DisplayText(int reading) {
     return text;
 }
 
+std::optional<std::string> LimitFromTyping(const std::string& typed) {
+    const auto first = typed.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    std::string digits = typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (digits.size() > 2) return std::nullopt;
+    const int value = std::stoi(digits);
+    if (value < 30 || value > 95) return std::nullopt;
+    return std::to_string(value);
+}
+
 std::optional<HeldTexts> TextsToHold(MonitorSession& session) {
     const MonitoringState& s = g_state;
     if (!s.bSysListOpen && !s.bCpuListOpen) return std::nullopt;
@@ -157,6 +177,11 @@ std::vector<std::string> BrokenInvariants(MonitorSession& session, const RunKnow
         findings.Add("%d warning boxes opened while one of the same sensor was up",
                      session.SecondBoxes());
     }
+    if (session.UnannouncedBoxes() > 0) {
+        findings.Add("%d warning boxes opened without their desktop notification",
+                     session.UnannouncedBoxes());
+    }
+    if (!session.WindowOpen()) findings.Add("the monitor window has ended");
     return findings.Take();
 }
 

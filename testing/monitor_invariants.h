@@ -39,6 +39,12 @@ struct RunKnowledge {
 // right-aligned in seven characters.
 std::string DisplayText(int reading);
 
+// The limit text that typing `typed` into a limit box and confirming it
+// (Enter, or leaving the box) makes: a whole number from 30 to 95, blanks
+// around it allowed, becomes that number; nullopt for anything else, which
+// leaves the limit as it was.
+std::optional<std::string> LimitFromTyping(const std::string& typed);
+
 // Every invariant broken now, each as one line; none when all hold.
 std::vector<std::string> BrokenInvariants(MonitorSession& session, const RunKnowledge& known);
 

@@ -14,6 +14,7 @@
 #include "res/resources.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/window_handle.h"
 
 namespace kelvane::testing {
 
@@ -27,7 +28,10 @@ MonitorSession::MonitorSession(io::PortBackend& ports)
     : ports_(ports),
       resources_(KelvaneResources()),
       beepHandler_([this](UINT) { ++beeps; }),
-      boxHandler_([this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text); }) {
+      boxHandler_([this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text); }),
+      notificationHandler_([this](const winfw::NotificationRequest& n) {
+          notifications.push_back({n.summary, n.body, n.iconName ? n.iconName : ""});
+      }) {
     g_state = {};
 }
 
@@ -44,6 +48,12 @@ CMonitorDlg& MonitorSession::Open(Ticks ticks) {
         std::abort();
     }
     if (ticks == Ticks::kOnlyTick) dlg_->KillTimer(IDT_POLL);
+    // As the user meets it: the active window, whose controls take the
+    // focus (and lose it) as they are clicked and tabbed through.
+    if (!QTest::qWaitForWindowActive(winfw::WidgetOf(dlg_->m_hWnd))) {
+        std::fputs("MonitorSession: the monitor window never became the active one\n", stderr);
+        std::abort();
+    }
     return *dlg_;
 }
 
@@ -93,13 +103,21 @@ void MonitorSession::ClickBesideList(Sensor sensor) {
 
 bool MonitorSession::ListShown(Sensor sensor) { return List(sensor)->view()->isVisible(); }
 
-void MonitorSession::TypeIntoLimitField(Sensor sensor, const std::string& text) {
+void MonitorSession::TypeIntoLimitField(Sensor sensor, const std::string& text, Then then) {
     QLineEdit* field = List(sensor)->lineEdit();
     field->setFocus();
     field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, QString::fromStdString(text));
-    QTest::keyClick(field, Qt::Key_Tab);
+    if (then == Then::kTab) QTest::keyClick(field, Qt::Key_Tab);
+    if (then == Then::kEnter) QTest::keyClick(field, Qt::Key_Return);
     Settle();
+}
+
+bool MonitorSession::WindowOpen() {
+    HWND window = dlg_->m_hWnd;
+    QWidget* widget = winfw::WidgetOf(window);
+    return widget && widget->isVisible() && !window->ended;
 }
 
 std::string MonitorSession::ShownText(Sensor sensor) {
@@ -129,6 +147,10 @@ int MonitorSession::ShowBox(const char* text) {
         if (std::strcmp(text, WarningText(sensor)) != 0) continue;
         int& up = boxesUp_[SensorIndex(sensor)];
         if (up > 0) ++secondBoxes_;
+        const bool announced =
+            notifications.size() > announced_ && notifications.back().summary == text;
+        if (!announced) ++unannounced_;
+        announced_ = notifications.size();
         ++up;
         if (onBox) result = onBox(text);
         if (whileBoxUp) whileBoxUp(sensor);

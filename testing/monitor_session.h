@@ -2,9 +2,10 @@
 // One run of the monitor window on a fresh run's state, driven the way a
 // user and the timer drive it: the program's resources, a port backend,
 // ticks delivered as WM_TIMER, clicks and keys through Qt's input on the
-// real widgets, and the bell and the warning boxes recorded instead of
-// shown. The tests, the soak, the fuzzer and the benchmarks all drive the
-// program through it; it asserts nothing itself.
+// real widgets, and the bell, the warning boxes and the desktop
+// notifications recorded instead of shown. The tests, the soak, the fuzzer
+// and the benchmarks all drive the program through it; it asserts nothing
+// itself.
 
 #include <functional>
 #include <memory>
@@ -44,8 +45,9 @@ public:
 
     // Builds and initialises the window, so the start-up detection runs.
     // Where the program's application object is linked in, the window is
-    // its main window, as in a real run. A window that cannot be made
-    // ends the process with a line saying so.
+    // its main window, as in a real run. It returns once the window is the
+    // active one. A window that cannot be made (or activated) ends the
+    // process with a line saying so.
     CMonitorDlg& Open(Ticks ticks = Ticks::kTimerToo);
     CMonitorDlg& dlg() { return *dlg_; }
 
@@ -63,8 +65,10 @@ public:
     void EscapeList(Sensor sensor);
     void ClickBesideList(Sensor sensor);
     bool ListShown(Sensor sensor);
-    // Types over the limit's field, then leaves it with Tab.
-    void TypeIntoLimitField(Sensor sensor, const std::string& text);
+    // Clears the limit's field and types `text` into it, then leaves the
+    // field with Tab, presses Enter in it, or stays in it.
+    enum class Then { kTab, kEnter, kStay };
+    void TypeIntoLimitField(Sensor sensor, const std::string& text, Then then = Then::kTab);
 
     // What the window shows.
     CString ControlText(int id);
@@ -73,6 +77,8 @@ public:
     std::string LimitFieldText(Sensor sensor);
     int Check(int id);
     bool Checked(int id) { return Check(id) == BST_CHECKED; }
+    // The window is up and has not been told to end: the program runs on.
+    bool WindowOpen();
 
     // Each warning box shown, in order. `onBox` runs while it is "up" (it
     // may deliver nested ticks) and gives the box's result; unset, boxes
@@ -82,6 +88,16 @@ public:
     std::function<int(const char* text)> onBox;
     std::function<void(Sensor)> whileBoxUp;
     int beeps = 0;
+    // Each desktop notification asked for, in order.
+    struct Notification {
+        std::string summary;
+        std::string body;
+        std::string icon;
+    };
+    std::vector<Notification> notifications;
+    // Warning boxes that opened without a notification of their own, with
+    // the box's text, asked for since the box before.
+    int UnannouncedBoxes() const { return unannounced_; }
     // Boxes of each sensor on screen now, and a count of every box shown
     // while another of the same sensor was still up.
     int BoxesUp(Sensor sensor) const { return boxesUp_[SensorIndex(sensor)]; }
@@ -98,10 +114,13 @@ private:
     winfw::ScopedResourceModule resources_;
     winfw::ScopedBeepHandler beepHandler_;
     winfw::ScopedMessageBoxHandler boxHandler_;
+    winfw::ScopedNotificationHandler notificationHandler_;
     std::unique_ptr<CMonitorDlg> dlg_;
     int ticks_ = 0;
     int boxesUp_[2] = {0, 0};
     int secondBoxes_ = 0;
+    std::size_t announced_ = 0;  // notifications a box has accounted for
+    int unannounced_ = 0;
 };
 
 }  // namespace kelvane::testing

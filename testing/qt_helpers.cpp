@@ -12,6 +12,9 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace kelvane::testing {
@@ -113,6 +116,43 @@ QImage PaintWithoutChildren(QWidget& window) {
     image.fill(window.palette().window().color());
     window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     return image;
+}
+
+double RelativeLuminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Contrast GlyphContrast(const QImage& field, int frame) {
+    const QImage image = field.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = image.rect().adjusted(frame, frame, -frame, -frame);
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    }
+    Contrast result;
+    if (counts.empty()) return result;
+    const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                            [](auto& a, auto& b) { return a.second < b.second; });
+    result.background = QColor(commonest->first);
+    result.glyph = result.background;
+    for (const auto& [rgb, count] : counts) {
+        const double ratio = ContrastRatio(QColor(rgb), result.background);
+        if (ratio > result.ratio) {
+            result.ratio = ratio;
+            result.glyph = QColor(rgb);
+        }
+    }
+    return result;
 }
 
 }  // namespace kelvane::testing

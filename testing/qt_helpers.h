@@ -51,4 +51,18 @@ QRect OpaqueBounds(const QImage& image, const QColor& background);
 // What the window paints of its own, without its child controls.
 QImage PaintWithoutChildren(QWidget& window);
 
+// WCAG 2: the relative luminance of a colour, and the contrast ratio of
+// two (1 to 21).
+double RelativeLuminance(const QColor& colour);
+double ContrastRatio(const QColor& a, const QColor& b);
+// Text on a plain field, as in an image of the field with its frame: the
+// field's colour (the commonest inside the frame), the glyphs' (the one
+// there that contrasts most with it) and their contrast ratio.
+struct Contrast {
+    QColor glyph;
+    QColor background;
+    double ratio = 1;
+};
+Contrast GlyphContrast(const QImage& field, int frame = 3);
+
 }  // namespace kelvane::testing

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -58,7 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Way{"Enter", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); }},
         Way{"Escape", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }},
-        Way{"Close", [](QWidget* w) { w->close(); }}),
+        Way{"Close", [](QWidget* w) { w->close(); }},
+        // Enter in a limit box confirms the limit, and the program runs on.
+        Way{"EscapeAfterEnterInALimitBox",
+            [](QWidget* w) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+                QLineEdit* cpuLimit = w->findChildren<QComboBox*>().at(1)->lineEdit();
+                cpuLimit->setFocus();
+                cpuLimit->selectAll();
+                QTest::keyClicks(cpuLimit, "70");
+                QTest::keyClick(cpuLimit, Qt::Key_Return);
+                QApplication::processEvents();
+                EXPECT_TRUE(w->isVisible()) << "Enter in a limit box ended the program";
+                EXPECT_EQ(cpuLimit->text(), "70");
+                QTest::keyClick(cpuLimit, Qt::Key_Escape);
+            }}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Program, TitleIsTheExecutableName) {

@@ -1,12 +1,14 @@
 // The dialog framework against real Qt widgets: messages and maps, the
 // controls' default processing and notifications, data exchange, modal
 // loops, dialog keys, timers inside nested loops, the message box, layout
-// in dialog units and accessible names.
+// in dialog units, accessible names and labels, read-only fields and
+// indicators.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "testing/qt_helpers.h"
 #include "winfw/framework.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
@@ -45,6 +49,7 @@ using ::testing::ElementsAre;
 enum : int {
     IDD_TEST = 100,
     IDD_WIDE_FONT = 101,
+    IDD_NAMED = 102,
     IDD_MISSING = 199,
     IDI_TEST = 200,
     IDC_READING = 1001,
@@ -52,6 +57,11 @@ enum : int {
     IDC_LIMIT = 1003,
     IDC_LEVEL = 1004,
     IDC_APPLY = 1005,
+    IDC_FIELD = 1006,
+    IDC_SHOWN = 1007,
+    IDC_GAUGE = 1008,
+    IDC_MARKED = 1009,
+    IDC_AMPERSAND_FIELD = 1010,
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -94,6 +104,26 @@ constexpr kelvane::winfw::DialogTemplate kWideTemplate = [] {
     return t;
 }();
 
+// A field whose label comes after it in the template, a read-only field,
+// an indicator, a name the template gives, and a label whose '&' is text.
+constexpr DialogItem kNamedItems[] = {
+    {WC_EDIT, IDC_FIELD, "", 0, 50, 4, 40, 12, kChild | WS_TABSTOP | WS_BORDER, 0},
+    {WC_STATIC, -1, "&Field:", 0, 5, 6, 40, 8, kLabel, 0},
+    {WC_EDIT, IDC_SHOWN, "21", 0, 50, 19, 40, 12, kChild | WS_BORDER | ES_READONLY, 0},
+    {TRACKBAR_CLASS, IDC_GAUGE, "Slider1", 0, 5, 34, 90, 12,
+     kChild | WS_TABSTOP | TBS_NOTICKS | TBS_READONLY, 0, "Gauge"},
+    {WC_BUTTON, IDC_MARKED, "&Marked", 0, 5, 49, 50, 10, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+     "Marked for later"},
+    {WC_STATIC, -1, "R&D:", 0, 5, 63, 40, 8, kLabel | SS_NOPREFIX, 0},
+    {WC_EDIT, IDC_AMPERSAND_FIELD, "", 0, 50, 61, 40, 12, kChild | WS_TABSTOP | WS_BORDER, 0},
+};
+
+constexpr kelvane::winfw::DialogTemplate kNamedTemplate = [] {
+    auto t = kTemplate;
+    t.items = kNamedItems;
+    return t;
+}();
+
 // List entries in template order, unsorted, each with its terminating
 // zero; one record of another message is ignored.
 // clang-format off
@@ -130,6 +160,7 @@ const kelvane::winfw::ResourceModule& TestModule() {
     static const kelvane::winfw::DialogResource dialogs[] = {
         {IDD_TEST, &kTemplate, kInitData},
         {IDD_WIDE_FONT, &kWideTemplate, {}},
+        {IDD_NAMED, &kNamedTemplate, {}},
     };
     static const kelvane::winfw::IconResource icons[] = {{IDI_TEST, IconFile()}};
     static const kelvane::winfw::ResourceModule module{dialogs, {}, icons, nullptr};
@@ -747,6 +778,144 @@ TEST_F(FrameworkTest, ControlsAreNamedByTheirTextOrTheLabelToTheirLeft) {
     }
     EXPECT_EQ(dlg.Window()->accessibleName(), "Test Window");
     EXPECT_EQ(dlg.Window()->windowTitle(), "  Test Window");
+}
+
+// --- Labels, read-only fields, indicators ---------------------------------
+
+// A dialog of the named template, made and active, as a user meets it.
+class NamedDialog : public CDialog {
+public:
+    NamedDialog() : CDialog(IDD_NAMED) {}
+    QWidget* Widget(int id) const { return WidgetOf(GetDlgItem(id)->m_hWnd); }
+    QWidget* Window() const { return WidgetOf(m_hWnd); }
+    bool Open() { return Create() && QTest::qWaitForWindowActive(Window()); }
+};
+
+QStringList LabelsOf(QWidget* widget) {
+    QStringList labels;
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+    for (const auto& [label, relation] : control->relations(QAccessible::Label)) {
+        labels << label->text(QAccessible::Name);
+    }
+    return labels;
+}
+
+TEST_F(FrameworkTest, TheLabelToAFieldsLeftIsItsBuddyWhereverItStandsInTheTemplate) {
+    NamedDialog dlg;
+    ASSERT_TRUE(dlg.Open());
+    EXPECT_EQ(LabelsOf(dlg.Widget(IDC_FIELD)), QStringList{"Field:"});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dlg.Widget(IDC_FIELD))->text(QAccessible::Name),
+              "Field:");
+    // Its access key, though the label comes after the field.
+    dlg.Widget(IDC_AMPERSAND_FIELD)->setFocus();
+    QTest::keyClick(dlg.Window(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.Widget(IDC_FIELD));
+    // The label keeps the text it was given.
+    CString text;
+    dlg.GetDlgItem(-1)->GetWindowText(text);
+    EXPECT_EQ(text, "&Field:");
+}
+
+TEST_F(FrameworkTest, ALabelWithoutPrefixesShowsItsAmpersandAndGivesNoKey) {
+    NamedDialog dlg;
+    ASSERT_TRUE(dlg.Open());
+    EXPECT_EQ(LabelsOf(dlg.Widget(IDC_AMPERSAND_FIELD)), QStringList{"R&D:"});
+    QLabel* label = nullptr;
+    for (QLabel* each : dlg.Window()->findChildren<QLabel*>()) {
+        if (each->buddy() == dlg.Widget(IDC_AMPERSAND_FIELD)) label = each;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "R&&D:");  // drawn as "R&D:"
+    dlg.Widget(IDC_FIELD)->setFocus();
+    QTest::keyClick(dlg.Window(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.Widget(IDC_FIELD));
+}
+
+TEST_F(FrameworkTest, ANameTheTemplateGivesWinsAndTheTextKeepsItsKey) {
+    NamedDialog dlg;
+    ASSERT_TRUE(dlg.Open());
+    auto* marked = static_cast<QCheckBox*>(dlg.Widget(IDC_MARKED));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(marked)->text(QAccessible::Name),
+              "Marked for later");
+    EXPECT_EQ(marked->text(), "&Marked");
+    QTest::keyClick(dlg.Window(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked->isChecked(); }));
+}
+
+// Read-only is drawn as a field, disabled as a greyed one: the first at
+// WCAG's 4.5:1 or better, the second below it.
+TEST_F(FrameworkTest, AReadOnlyFieldIsDrawnAtFullContrastAndTakesNoTyping) {
+    NamedDialog named;
+    ASSERT_TRUE(named.Open());
+    auto* shown = static_cast<QLineEdit*>(named.Widget(IDC_SHOWN));
+    EXPECT_TRUE(shown->isEnabled());
+    EXPECT_TRUE(shown->isReadOnly());
+    EXPECT_EQ(shown->focusPolicy(), Qt::ClickFocus);
+    QTest::mouseClick(shown, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), shown);
+    QTest::keyClicks(shown, "99");
+    EXPECT_EQ(shown->text(), "21");
+    EXPECT_GE(kelvane::testing::GlyphContrast(shown->grab().toImage()).ratio, 4.5);
+
+    TestDialog plain;
+    ASSERT_TRUE(plain.Create());
+    auto* disabled = static_cast<QLineEdit*>(plain.Widget(IDC_READING));
+    ASSERT_FALSE(disabled->isEnabled());
+    EXPECT_LT(kelvane::testing::GlyphContrast(disabled->grab().toImage()).ratio, 4.5);
+}
+
+TEST_F(FrameworkTest, AnIndicatorIsDrawnAsATrackbarAndOnlyTheProgramMovesIt) {
+    NamedDialog dlg;
+    ASSERT_TRUE(dlg.Open());
+    CSliderCtrl gauge;
+    gauge.Attach(dlg.GetDlgItem(IDC_GAUGE)->m_hWnd);
+    gauge.SetRange(0, 20);
+    gauge.SetPos(5);
+    auto* slider = static_cast<QSlider*>(dlg.Widget(IDC_GAUGE));
+    EXPECT_EQ(slider->focusPolicy(), Qt::NoFocus) << "out of the Tab order, tab stop or not";
+
+    const QPoint right(slider->width() - 2, slider->height() / 2);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, right);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
+    QTest::mouseMove(slider, right);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, right);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_EQ(gauge.GetPos(), 5);
+
+    QAccessibleInterface* indicator = QAccessible::queryAccessibleInterface(slider);
+    EXPECT_EQ(indicator->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(indicator->text(QAccessible::Name), "Gauge");
+    EXPECT_TRUE(indicator->state().readOnly);
+    indicator->valueInterface()->setCurrentValue(12);
+    EXPECT_EQ(gauge.GetPos(), 5);
+    EXPECT_EQ(indicator->valueInterface()->maximumValue().toInt(), 20);
+    gauge.SetPos(6);
+    EXPECT_EQ(indicator->valueInterface()->currentValue().toInt(), 6);
+
+    // Drawn as a trackbar that takes input is.
+    slider->clearFocus();
+    QSlider trackbar(Qt::Horizontal, dlg.Window());
+    trackbar.setGeometry(slider->geometry());
+    trackbar.setRange(0, 20);
+    trackbar.setValue(6);
+    trackbar.setTickPosition(slider->tickPosition());
+    trackbar.show();
+    EXPECT_EQ(slider->grab().toImage(), trackbar.grab().toImage());
+    gauge.Detach();
+}
+
+TEST_F(FrameworkTest, GetFocusNamesTheControlAComboBoxsFieldBelongsTo) {
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.Window()));
+    EXPECT_EQ(CWnd::GetFocus(), &dlg.m_alarm);
+    dlg.Combo()->lineEdit()->setFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &dlg.m_combo);
+    // A control no member is bound to answers through its stand-in.
+    dlg.Widget(IDC_APPLY)->setFocus();
+    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_APPLY));
+    EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), IDC_APPLY);
 }
 
 // --- Application ---------------------------------------------------------

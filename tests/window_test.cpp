@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "testing/qt_helpers.h"
 #include "winfw/icon.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/window_handle.h"
 
 namespace {
 
@@ -152,34 +156,334 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"CpuByAClickElsewhere", IDC_CPU_LIMIT, ClickElsewhere}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(WindowTest, TypedLimitNeverBecomesTheLimitAndIsPutBack) {
+// A typed entry of the list becomes the limit when the box is left; the
+// list keeps its fourteen entries, and the next refresh keeps the limit.
+TEST_F(WindowTest, TypedLimitBecomesTheLimitAndNeverJoinsTheList) {
     board.SetLm78Temperature(36);
     CMonitorDlg& dlg = harness.Open();
     harness.Tick();
     auto* list = Widget<QComboBox>(IDC_CPU_LIMIT);
 
+    list->lineEdit()->setFocus();
     list->lineEdit()->selectAll();
     QTest::keyClicks(list->lineEdit(), "70");  // a list entry, typed
     QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
-    EXPECT_EQ(dlg.m_strCpuLimit, "65");
+    EXPECT_EQ(dlg.m_strCpuLimit, "70");
     EXPECT_EQ(list->count(), 14);
 
     harness.Tick();
-    EXPECT_EQ(list->currentText(), "65");
+    EXPECT_EQ(list->currentText(), "70");
+    EXPECT_EQ(list->currentIndex(), 8);
 }
+
+// Each typed text, confirmed with Enter or left with Tab: the limit in
+// force afterwards, the beep that refuses it, and the program still
+// running (Enter in a limit box never ends it).
+struct TypedCase {
+    const char* name;
+    const char* typed;
+    const char* limit;  // the CPU limit afterwards; it was 65
+    friend void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
+};
+using Then = MonitorSession::Then;
+
+class TypedLimit : public WindowTest,
+                   public ::testing::WithParamInterface<std::tuple<TypedCase, Then>> {};
+
+TEST_P(TypedLimit, AppliesAWholeNumberFrom30To95AndPutsTheLimitBackOtherwise) {
+    const auto& [c, then] = GetParam();
+    board.SetLm75Temperature(25);
+    CMonitorDlg& dlg = harness.Open();
+    harness.Tick();
+    const int beepsBefore = harness.beeps;
+
+    harness.TypeIntoLimitField(Sensor::kCpu, c.typed, then);
+
+    EXPECT_EQ(dlg.m_strCpuLimit, c.limit);
+    EXPECT_EQ(harness.LimitFieldText(Sensor::kCpu), c.limit);
+    const bool refused = std::string(c.limit) != c.typed;
+    EXPECT_EQ(harness.beeps - beepsBefore, refused ? 1 : 0);
+    EXPECT_TRUE(harness.WindowOpen());
+    EXPECT_EQ(dlg.m_strSysLimit, "55");
+    EXPECT_EQ(Widget<QComboBox>(IDC_CPU_LIMIT)->count(), 14);
+
+    harness.Tick();
+    EXPECT_EQ(harness.LimitFieldText(Sensor::kCpu), c.limit);
+    EXPECT_EQ(harness.beeps - beepsBefore, refused ? 1 : 0) << "25 C is below every limit";
+    EXPECT_TRUE(harness.WindowOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedLimit,
+    ::testing::Combine(
+        ::testing::Values(TypedCase{"Lowest", "30", "30"}, TypedCase{"Highest", "95", "95"},
+                          TypedCase{"BelowTheRange", "29", "65"},
+                          TypedCase{"AboveTheRange", "96", "65"},
+                          TypedCase{"TrailingLetters", "70abc", "65"}, TypedCase{"Empty", "", "65"},
+                          TypedCase{"Negative", "-5", "65"}, TypedCase{"Exponent", "1e3", "65"}),
+        ::testing::Values(Then::kEnter, Then::kTab)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Then::kEnter ? "_Enter" : "_Tab");
+    });
+
+// A limit between the list's entries is the number typed; the list then
+// selects no entry, and the refreshes keep it.
+TEST_F(WindowTest, TypedLimitBetweenTheEntriesSelectsNone) {
+    CMonitorDlg& dlg = harness.Open();
+    harness.TypeIntoLimitField(Sensor::kSystem, " 072 ", Then::kEnter);
+    EXPECT_EQ(dlg.m_strSysLimit, "72");
+    auto* list = Widget<QComboBox>(IDC_SYS_LIMIT);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(list->currentText(), "72");
+    harness.Tick();
+    EXPECT_EQ(list->currentText(), "72");
+    EXPECT_EQ(dlg.m_strSysLimit, "72");
+}
+
+// The typed limit is the one the alarm holds the reading to.
+TEST_F(WindowTest, AWarningFollowsATypedLimitBelowTheReading) {
+    board.SetLm75Temperature(60);
+    harness.Open();
+    harness.Tick();
+    ASSERT_TRUE(harness.boxes.empty());
+
+    harness.TypeIntoLimitField(Sensor::kCpu, "58", Then::kEnter);
+    harness.Tick();
+    EXPECT_EQ(harness.boxes, std::vector<std::string>{"The CPU is overheating!"});
+    ASSERT_EQ(harness.notifications.size(), 1u);
+    EXPECT_EQ(harness.notifications[0].body, "CPU 60 °C, above the 58 °C limit");
+}
+
+// Each box that opens is announced just before it, with the reading and
+// the limit it is above, for either sensor; the box's text is as ever.
+TEST_F(WindowTest, EachWarningBoxComesWithItsNotification) {
+    board.SetLm78Temperature(60);
+    board.SetLm75Temperature(71);
+    harness.Open(MonitorSession::Ticks::kOnlyTick);
+    harness.Tick();
+    EXPECT_EQ(harness.boxes,
+              (std::vector<std::string>{"The system is overheating!", "The CPU is overheating!"}));
+    ASSERT_EQ(harness.notifications.size(), 2u);
+    EXPECT_EQ(harness.notifications[0].summary, "The system is overheating!");
+    EXPECT_EQ(harness.notifications[0].body, "System 60 °C, above the 55 °C limit");
+    EXPECT_EQ(harness.notifications[1].summary, "The CPU is overheating!");
+    EXPECT_EQ(harness.notifications[1].body, "CPU 71 °C, above the 65 °C limit");
+    for (const auto& notification : harness.notifications) EXPECT_EQ(notification.icon, "kelvane");
+
+    // Beeps without boxes until the 19th tick after the acknowledgement,
+    // when both come back, each with a notification of its own.
+    board.SetLm75Temperature(72);
+    for (int tick = 1; tick < 19; ++tick) harness.Tick();
+    EXPECT_EQ(harness.notifications.size(), 2u);
+    harness.Tick();
+    ASSERT_EQ(harness.notifications.size(), 4u);
+    EXPECT_EQ(harness.notifications[3].body, "CPU 72 °C, above the 65 °C limit");
+    EXPECT_EQ(harness.boxes.size(), 4u);
+    EXPECT_EQ(harness.UnannouncedBoxes(), 0);
+}
+
+// Ticks come while the user types: the text being typed stays until the
+// box is left or Enter pressed, and the readings go on refreshing.
+TEST_F(WindowTest, ARefreshLeavesTextBeingTypedAlone) {
+    board.SetLm78Temperature(30);
+    CMonitorDlg& dlg = harness.Open();
+    harness.Tick();
+    harness.TypeIntoLimitField(Sensor::kSystem, "4", Then::kStay);
+    board.SetLm78Temperature(31);
+    harness.Tick();
+    EXPECT_EQ(harness.LimitFieldText(Sensor::kSystem), "4");
+    EXPECT_EQ(harness.ShownText(Sensor::kSystem), "     31");
+    EXPECT_EQ(dlg.m_strSysLimit, "55");
+
+    QTest::keyClicks(Widget<QComboBox>(IDC_SYS_LIMIT)->lineEdit(), "5");
+    QTest::keyClick(Widget<QComboBox>(IDC_SYS_LIMIT)->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dlg.m_strSysLimit, "45");
+    EXPECT_TRUE(harness.WindowOpen());
+}
+
+// A choice from the list replaces what was typed; Enter anywhere but in a
+// limit box ends the window as OK, and Escape in one as Cancel.
+TEST_F(WindowTest, AListChoiceTakesThePlaceOfTypedText) {
+    CMonitorDlg& dlg = harness.Open();
+    harness.TypeIntoLimitField(Sensor::kCpu, "3", Then::kStay);
+    harness.DropList(Sensor::kCpu);
+    harness.ChooseFromList(Sensor::kCpu, 9);  // "75"
+    EXPECT_EQ(dlg.m_strCpuLimit, "75");
+    const int beeps = harness.beeps;
+    QTest::keyClick(Widget<QComboBox>(IDC_CPU_LIMIT)->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(dlg.m_strCpuLimit, "75");
+    EXPECT_EQ(harness.beeps, beeps) << "nothing typed is left to refuse";
+}
+
+struct EndCase {
+    const char* name;
+    int focus;  // where the key is pressed
+    int key;
+    int result;
+    friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class KeysThatEndTheWindow : public WindowTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(KeysThatEndTheWindow, EndItWithTheirCommand) {
+    const EndCase& c = GetParam();
+    CMonitorDlg& dlg = harness.Open();
+    QWidget* target = Widget(c.focus);
+    if (auto* list = qobject_cast<QComboBox*>(target)) target = list->lineEdit();
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(c.key));
+    EXPECT_FALSE(harness.WindowOpen());
+    EXPECT_EQ(dlg.m_hWnd->result, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysThatEndTheWindow,
+    ::testing::Values(EndCase{"EnterOnIsa", IDC_LM78_ISA, Qt::Key_Return, IDOK},
+                      EndCase{"EnterOnAlarm", IDC_ALARM, Qt::Key_Enter, IDOK},
+                      EndCase{"EscapeInTheSysLimit", IDC_SYS_LIMIT, Qt::Key_Escape, IDCANCEL},
+                      EndCase{"EscapeOnIsa", IDC_LM78_ISA, Qt::Key_Escape, IDCANCEL}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(WindowTest, FocusStartsOnIsa) {
     harness.Open();
     EXPECT_EQ(Window()->focusWidget(), Widget(IDC_LM78_ISA));
 }
 
-TEST_F(WindowTest, ReadingsHaveAccessibleNames) {
+// What a screen reader is told of every control, in template order: the
+// role, the name and the label it is labelled by, read through Qt's
+// accessibility interface, which is what the accessibility bus carries.
+TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
     harness.Open();
-    EXPECT_EQ(Widget(IDC_SYS_TEMP)->accessibleName().trimmed(), "SYS Temp. (c) :");
-    EXPECT_EQ(Widget(IDC_CPU_TEMP)->accessibleName().trimmed(), "CPU Temp. (c) :");
-    EXPECT_EQ(Widget(IDC_SYS_LIMIT)->accessibleName().trimmed(), "SYS:");
-    EXPECT_EQ(Widget(IDC_CPU_LIMIT)->accessibleName().trimmed(), "CPU:");
-    EXPECT_EQ(Widget(IDC_ALARM)->accessibleName(), "Alarm");
+    struct Row {
+        QAccessible::Role role;
+        const char* name;
+        const char* labelledBy;  // "" for none
+    };
+    const Row expected[] = {
+        {QAccessible::StaticText, "LM78 status :", ""},
+        {QAccessible::StaticText, "SYS Temp. (c) :", ""},
+        {QAccessible::StaticText, "LM75 status :", ""},
+        {QAccessible::StaticText, "CPU Temp. (c) :", ""},
+        {QAccessible::EditableText, "SYS Temp. (c) :", "SYS Temp. (c) :"},
+        {QAccessible::EditableText, "CPU Temp. (c) :", "CPU Temp. (c) :"},
+        {QAccessible::CheckBox, "LM78 on ISA", ""},
+        {QAccessible::CheckBox, "LM78 on SMB bus", ""},
+        {QAccessible::CheckBox, "LM75 on SMB bus", ""},
+        {QAccessible::ProgressBar, "Activity", ""},
+        {QAccessible::Grouping, "Menu", ""},
+        {QAccessible::CheckBox, "Alarm", ""},
+        {QAccessible::ComboBox, "SYS limit", "SYS:"},
+        {QAccessible::StaticText, "SYS:", ""},
+        {QAccessible::StaticText, "CPU:", ""},
+        {QAccessible::ComboBox, "CPU limit", "CPU:"},
+    };
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->childCount(), int(std::size(expected)));
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* control = window->child(i);
+        SCOPED_TRACE("control " + std::to_string(i + 1) + ", " +
+                     control->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(control->role(), expected[i].role);
+        EXPECT_EQ(control->text(QAccessible::Name), expected[i].name);
+        QStringList labels;
+        for (const auto& [label, relation] : control->relations(QAccessible::Label)) {
+            labels << label->text(QAccessible::Name);
+        }
+        EXPECT_EQ(labels.join(" | "), expected[i].labelledBy);
+    }
+}
+
+// The limit boxes' labels carry their access keys, as does Alarm.
+TEST_F(WindowTest, AccessKeysReachTheLimitBoxesAndToggleTheAlarm) {
+    harness.Open();
+    const auto focused = [] { return kelvane::winfw::WindowOf(QApplication::focusWidget()); };
+
+    QTest::keyClick(Window(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(focused(), harness.dlg().GetDlgItem(IDC_SYS_LIMIT)->m_hWnd);
+    QTest::keyClick(Window(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(focused(), harness.dlg().GetDlgItem(IDC_CPU_LIMIT)->m_hWnd);
+
+    ASSERT_TRUE(harness.Checked(IDC_ALARM));
+    QTest::keyClick(Window(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !harness.Checked(IDC_ALARM); }));
+    QTest::keyClick(Window(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.Checked(IDC_ALARM); }));
+    // The labels show their keys; the check box's text stays as it reads.
+    EXPECT_EQ(harness.ControlText(IDC_ALARM), "&Alarm");
+}
+
+// Tab goes round the controls a user sets, passing the readings and the
+// activity indicator by.
+TEST_F(WindowTest, TabGoesRoundThePairTheAlarmAndTheLimits) {
+    harness.Open();
+    const int order[] = {IDC_LM78_SMB, IDC_ALARM, IDC_SYS_LIMIT, IDC_CPU_LIMIT, IDC_LM78_ISA};
+    for (const int id : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(kelvane::winfw::WindowOf(QApplication::focusWidget()),
+                  harness.dlg().GetDlgItem(id)->m_hWnd)
+            << id;
+    }
+}
+
+// The readings are read-only fields, not disabled ones: drawn at full
+// contrast (WCAG's 4.5:1 at least), in the window's own font.
+TEST_F(WindowTest, ReadingsAreReadOnlyAtFullContrast) {
+    board.SetLm78Temperature(36);
+    board.SetLm75Temperature(47);
+    harness.Open();
+    harness.Tick();
+    for (const int id : {IDC_SYS_TEMP, IDC_CPU_TEMP}) {
+        SCOPED_TRACE(id);
+        auto* reading = Widget<QLineEdit>(id);
+        EXPECT_TRUE(reading->isEnabled());
+        EXPECT_TRUE(reading->isReadOnly());
+        EXPECT_EQ(reading->font(), Window()->font());
+        EXPECT_FALSE(reading->focusPolicy() & Qt::TabFocus);
+
+        const QString before = reading->text();
+        reading->setFocus();
+        QTest::keyClicks(reading, "99");
+        EXPECT_EQ(reading->text(), before);
+
+        const Contrast contrast = GlyphContrast(reading->grab().toImage());
+        EXPECT_GE(contrast.ratio, 4.5) << contrast.glyph.name().toStdString() << " on "
+                                       << contrast.background.name().toStdString();
+    }
+}
+
+// The activity indicator steps with the poll alone: a click, a drag, the
+// wheel or a key leaves it where it is.
+TEST_F(WindowTest, ActivityIndicatorMovesOnlyWithThePoll) {
+    harness.Open(MonitorSession::Ticks::kOnlyTick);
+    auto* activity = Widget<QSlider>(IDC_ACTIVITY);
+    EXPECT_TRUE(activity->isEnabled());
+    EXPECT_EQ(activity->focusPolicy(), Qt::NoFocus);
+    harness.Tick();
+    ASSERT_EQ(activity->value(), 1);
+
+    const QPoint end(activity->width() - 2, activity->height() / 2);
+    QTest::mouseClick(activity, Qt::LeftButton, {}, end);
+    QTest::mousePress(activity, Qt::LeftButton, {}, QPoint(2, activity->height() / 2));
+    QTest::mouseMove(activity, end);
+    QTest::mouseRelease(activity, Qt::LeftButton, {}, end);
+    QWheelEvent wheel(QPointF(end), activity->mapToGlobal(QPointF(end)), {}, QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(activity, &wheel);
+    activity->setFocus();
+    QTest::keyClick(activity, Qt::Key_End);
+    QTest::keyClick(activity, Qt::Key_Right);
+    EXPECT_EQ(activity->value(), 1);
+
+    QAccessibleInterface* indicator = QAccessible::queryAccessibleInterface(activity);
+    ASSERT_NE(indicator->valueInterface(), nullptr);
+    indicator->valueInterface()->setCurrentValue(15);
+    EXPECT_EQ(activity->value(), 1);
+    EXPECT_EQ(indicator->valueInterface()->currentValue().toInt(), 1);
+
+    harness.Tick();
+    EXPECT_EQ(activity->value(), 2);
 }
 
 TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {

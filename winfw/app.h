@@ -36,8 +36,17 @@ int AfxWinMain(int argc, char** argv);
 
 // A modal box owned by the main window (or its newest popup), captioned
 // with the title and an exclamation icon, OK only; ticks keep arriving
-// while it is up. IDOK once dismissed, however.
+// while it is up. It opens beside the main window, not over it, on the
+// side where it covers none of the program's other windows if it can. IDOK
+// once dismissed, however.
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 // The desktop's bell: the sound theme's "bell" through a sound server
 // when one answers, else the X bell (desktop_bell.h).
 BOOL MessageBeep(UINT type);
+// A notification in the desktop's notification area, for what a box is
+// about to say: `summary` and `body`, the icon by its installed name, and
+// critical urgency. It goes to org.freedesktop.Notifications on the
+// session bus without waiting for an answer; where no service answers,
+// nothing happens. Another with the same summary takes the place of the
+// last one the service showed.
+void NotifyDesktop(const char* summary, const char* body, HICON icon);

@@ -1,6 +1,9 @@
 #include "winfw/cwnd.h"
 
+#include <QApplication>
+
 #include "winfw/app.h"
+#include "winfw/qt_bridge.h"
 #include "winfw/window_handle.h"
 
 namespace fw = kelvane::winfw;
@@ -18,16 +21,26 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 
 int CWnd::GetDlgCtrlID() const { return fw::IsWindow(m_hWnd) ? m_hWnd->id : 0; }
 
-CWnd* CWnd::GetDlgItem(int id) const {
-    HWND child = fw::FindChild(m_hWnd, id);
-    if (!child) return nullptr;
-    if (child->attached) return child->attached;
-    if (!child->standIn) {
-        // Not attached: its messages still go to the control's own processing.
-        child->standIn = std::make_unique<CWnd>();
-        child->standIn->m_hWnd = child;
+namespace {
+// The object that takes the window's messages: the one attached to it, else
+// a stand-in whose messages go to the window's own processing.
+CWnd* ObjectFor(HWND window) {
+    if (!window) return nullptr;
+    if (window->attached) return window->attached;
+    if (!window->standIn) {
+        window->standIn = std::make_unique<CWnd>();
+        window->standIn->m_hWnd = window;
     }
-    return child->standIn.get();
+    return window->standIn.get();
+}
+}  // namespace
+
+CWnd* CWnd::GetDlgItem(int id) const { return ObjectFor(fw::FindChild(m_hWnd, id)); }
+
+CWnd* CWnd::GetFocus() {
+    // The widget with the focus may be a control's own part (a combo box's
+    // field): its window is the nearest one it belongs to.
+    return ObjectFor(fw::WindowOf(QApplication::focusWidget()));
 }
 
 void CWnd::SetWindowText(const char* text) { SendMessage(WM_SETTEXT, 0, LPARAM(text)); }

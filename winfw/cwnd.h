@@ -25,6 +25,9 @@ public:
 
     int GetDlgCtrlID() const;
     CWnd* GetDlgItem(int id) const;  // the child with this id, or nullptr
+    // The window that has the keyboard focus, or nullptr when none of the
+    // program's has it. The field of a combo box counts as the combo box.
+    static CWnd* GetFocus();
     void SetWindowText(const char* text);
     void GetWindowText(CString& text) const;
     BOOL IsWindowEnabled() const;

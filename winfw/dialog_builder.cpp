@@ -14,11 +14,14 @@
 #include <QPushButton>
 #include <QSlider>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "winfw/combo_box.h"
 #include "winfw/dialog_widget.h"
 #include "winfw/icon.h"
 #include "winfw/paint.h"
+#include "winfw/trackbar.h"
 
 namespace kelvane::winfw {
 namespace {
@@ -28,7 +31,6 @@ constexpr DWORD kStaticCenter = 0x01;
 constexpr DWORD kStaticRight = 0x02;
 constexpr DWORD kComboTypeMask = 0x03;
 constexpr DWORD kComboDropDownList = 0x03;  // no field to type in
-constexpr DWORD kEditReadOnly = 0x0800;
 constexpr const char* kTextProperty = "kelvaneWindowText";
 
 bool IsClass(const DialogItem& item, const char* name) {
@@ -118,6 +120,24 @@ WindowKind KindOf(const DialogItem& item) {
     return WindowKind::StaticText;  // an unknown class shows at least its text
 }
 
+// Tab stops take Tab and clicks, other controls clicks only, and text,
+// frames and icons neither. A read-only field takes a click, so that its
+// text can be selected and copied; an indicator takes nothing.
+Qt::FocusPolicy FocusPolicyFor(const DialogItem& item, WindowKind kind) {
+    if (kind == WindowKind::Trackbar && (item.style & TBS_READONLY)) return Qt::NoFocus;
+    if (item.style & WS_TABSTOP) return Qt::StrongFocus;
+    switch (kind) {
+        case WindowKind::Edit:
+            return (item.style & ES_READONLY) ? Qt::ClickFocus : Qt::NoFocus;
+        case WindowKind::StaticText:
+        case WindowKind::StaticIcon:
+        case WindowKind::GroupBox:
+            return Qt::NoFocus;
+        default:
+            return Qt::ClickFocus;
+    }
+}
+
 QWidget* MakeControl(const DialogItem& item, WindowKind kind, QWidget* dialog,
                      const DialogUnits& units) {
     const QString text = FromText(item.text);
@@ -162,7 +182,8 @@ QWidget* MakeControl(const DialogItem& item, WindowKind kind, QWidget* dialog,
         }
         case WindowKind::Edit: {
             auto* edit = new QLineEdit(text, dialog);
-            edit->setReadOnly((item.style & kEditReadOnly) || (item.style & WS_DISABLED));
+            // Read-only is drawn as any field, at full contrast; disabled is greyed.
+            edit->setReadOnly((item.style & ES_READONLY) || (item.style & WS_DISABLED));
             widget = edit;
             break;
         }
@@ -175,7 +196,8 @@ QWidget* MakeControl(const DialogItem& item, WindowKind kind, QWidget* dialog,
             break;
         }
         case WindowKind::Trackbar: {
-            auto* slider = new QSlider(Qt::Horizontal, dialog);
+            auto* slider = item.style & TBS_READONLY ? new IndicatorSlider(dialog)
+                                                     : new QSlider(Qt::Horizontal, dialog);
             slider->setRange(0, 100);
             slider->setPageStep(20);
             if (item.style & TBS_NOTICKS) {
@@ -193,10 +215,7 @@ QWidget* MakeControl(const DialogItem& item, WindowKind kind, QWidget* dialog,
     }
     widget->setGeometry(rect);
 
-    const bool tabStop = item.style & WS_TABSTOP;
-    const bool passive = kind == WindowKind::StaticText || kind == WindowKind::StaticIcon ||
-                         kind == WindowKind::GroupBox || kind == WindowKind::Edit;
-    widget->setFocusPolicy(tabStop ? Qt::StrongFocus : passive ? Qt::NoFocus : Qt::ClickFocus);
+    widget->setFocusPolicy(FocusPolicyFor(item, kind));
     if (item.style & WS_DISABLED) widget->setEnabled(false);
     if (!(item.style & WS_VISIBLE)) widget->setVisible(false);
     return widget;
@@ -206,20 +225,28 @@ bool TakesLabel(WindowKind kind) {
     return kind == WindowKind::Edit || kind == WindowKind::ComboBox || kind == WindowKind::Trackbar;
 }
 
+// The text as a reader hears it: without the access key's '&' and without
+// the padding around it.
 QString OwnName(const DialogItem& item, WindowKind kind) {
     const QString own = FromText(item.text);
-    if (kind == WindowKind::StaticText && (item.style & SS_NOPREFIX)) return own;
-    return StripMnemonic(own);
+    if (kind == WindowKind::StaticText && (item.style & SS_NOPREFIX)) return own.trimmed();
+    return StripMnemonic(own).trimmed();
 }
 
 // A field is named by the static text standing nearest to its left on its
 // row, as a reader of the window would name it. Measured on the widgets,
-// so a combo box counts with its field, not its list.
+// so a combo box counts with its field, not its list. That label is also
+// the field's buddy: assistive technology reports the field as labelled by
+// it, and the label's access key moves the focus to the field. The rule is
+// where the label stands, not the window system's "the next control in the
+// template", because a template's order is its tab and stacking order and
+// a label may well come after its field there. A label names one field at
+// most: the first that finds it.
 void NameFieldsByLabels(WindowHandle& dialog) {
     for (auto& field : dialog.children) {
         if (!TakesLabel(field->kind) || !field->widget) continue;
         const QRect at = field->widget->geometry();
-        QWidget* best = nullptr;
+        WindowHandle* best = nullptr;
         for (auto& label : dialog.children) {
             if (label->kind != WindowKind::StaticText || !label->widget) continue;
             const QRect r = label->widget->geometry();
@@ -227,9 +254,17 @@ void NameFieldsByLabels(WindowHandle& dialog) {
                 r.top() < at.top() + at.height() && at.top() < r.top() + r.height();
             const bool leftOf = r.left() + r.width() <= at.left();
             if (!sameRow || !leftOf || label->widget->accessibleName().isEmpty()) continue;
-            if (!best || r.left() + r.width() > best->x() + best->width()) best = label->widget;
+            const QWidget* was = best ? best->widget.data() : nullptr;
+            if (!was || r.left() + r.width() > was->x() + was->width()) best = label.get();
         }
-        if (best) field->widget->setAccessibleName(best->accessibleName());
+        if (!best) continue;
+        auto* label = static_cast<QLabel*>(best->widget.data());
+        field->widget->setAccessibleName(label->accessibleName());
+        if (!label->buddy()) {
+            label->setBuddy(field->widget);
+            // With a buddy the label shows its access key and answers it.
+            SetStaticText(label, best->style, StaticText(label));
+        }
     }
 }
 
@@ -237,7 +272,13 @@ void NameFieldsByLabels(WindowHandle& dialog) {
 
 void SetStaticText(QLabel* label, DWORD style, const QString& text) {
     label->setProperty(kTextProperty, text);
-    label->setText((style & SS_NOPREFIX) ? text : StripMnemonic(text));
+    if (label->buddy()) {
+        // Qt reads '&' as the access key of a label with a buddy.
+        label->setText((style & SS_NOPREFIX) ? QString(text).replace(u'&', QStringLiteral("&&"))
+                                             : text);
+    } else {
+        label->setText((style & SS_NOPREFIX) ? text : StripMnemonic(text));
+    }
 }
 
 QString StaticText(const QLabel* label) { return label->property(kTextProperty).toString(); }
@@ -264,11 +305,13 @@ std::unique_ptr<WindowHandle> BuildDialogWindow(const DialogResource& resource, 
     root->resource = &resource;
 
     QWidget* previousStop = nullptr;
+    std::vector<std::pair<QWidget*, QString>> givenNames;
     for (const DialogItem& item : dialog.items) {
         const WindowKind kind = KindOf(item);
         QWidget* control = MakeControl(item, kind, widget, units);
         if (!control) continue;
         control->setAccessibleName(OwnName(item, kind));
+        if (item.accessibleName) givenNames.emplace_back(control, FromText(item.accessibleName));
         widget->WatchKeys(control);
         if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) {
             widget->WatchKeys(combo->lineEdit());
@@ -291,6 +334,9 @@ std::unique_ptr<WindowHandle> BuildDialogWindow(const DialogResource& resource, 
         root->children.push_back(std::move(child));
     }
     NameFieldsByLabels(*root);
+    // A name the template gives wins over the one a label gives; the label
+    // stays the field's buddy.
+    for (auto& [control, name] : givenNames) control->setAccessibleName(name);
     return root;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Seams: stand-ins for the message box and the bell (for tests), and an
-// observer of timer ticks (the simulator's poll count). Each is put in
-// place by a guard, for the guard's life; then what was there before is
-// back. An empty handler means the real one.
+// Seams: stand-ins for the message box, the bell and the desktop's
+// notifications (for tests), and an observer of timer ticks (the
+// simulator's poll count). Each is put in place by a guard, for the
+// guard's life; then what was there before is back. An empty handler means
+// the real one.
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,14 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // Takes every MessageBeep in place of the desktop bell.
 using BeepHandler = std::function<void(UINT type)>;
 
+struct NotificationRequest {
+    const char* summary;
+    const char* body;
+    const char* iconName;  // the icon's installed name, or nullptr
+};
+// Takes every NotifyDesktop in place of the notification service.
+using NotificationHandler = std::function<void(const NotificationRequest&)>;
+
 // Told of each WM_TIMER just before its window gets it, whether a timer
 // or a sender delivers it.
 using TickObserver = std::function<void(HWND window, UINT_PTR id)>;
@@ -33,6 +42,7 @@ namespace detail {
 // Each puts its argument in place and gives back what was there.
 MessageBoxHandler ExchangeMessageBoxHandler(MessageBoxHandler handler);
 BeepHandler ExchangeBeepHandler(BeepHandler handler);
+NotificationHandler ExchangeNotificationHandler(NotificationHandler handler);
 // The desktop bell MessageBeep rings when no beep handler is set; nullptr
 // is the real one (libcanberra, the X bell).
 std::unique_ptr<DesktopBell> ExchangeDesktopBell(std::unique_ptr<DesktopBell> bell);
@@ -54,6 +64,8 @@ private:
 
 using ScopedMessageBoxHandler = ScopedHook<MessageBoxHandler, &detail::ExchangeMessageBoxHandler>;
 using ScopedBeepHandler = ScopedHook<BeepHandler, &detail::ExchangeBeepHandler>;
+using ScopedNotificationHandler =
+    ScopedHook<NotificationHandler, &detail::ExchangeNotificationHandler>;
 using ScopedDesktopBell = ScopedHook<std::unique_ptr<DesktopBell>, &detail::ExchangeDesktopBell>;
 using ScopedTickObserver = ScopedHook<TickObserver, &detail::ExchangeTickObserver>;
 

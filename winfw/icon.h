@@ -14,8 +14,10 @@ class QPainter;
 namespace kelvane::winfw {
 
 struct Icon {
-    explicit Icon(std::span<const std::uint8_t> file) : icoFile(file) {}
+    explicit Icon(std::span<const std::uint8_t> file, const char* name = nullptr)
+        : icoFile(file), themeName(name) {}
     std::span<const std::uint8_t> icoFile;
+    const char* themeName;  // as installed in the icon theme, or nullptr
 
     // Every image of the file; decoded on first use.
     const QIcon& Images() const;

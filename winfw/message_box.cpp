@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "winfw/app.h"
 #include "winfw/hooks.h"
+#include "winfw/placement.h"
 #include "winfw/window_handle.h"
 
 namespace kelvane::winfw {
@@ -28,6 +32,48 @@ std::unique_ptr<DesktopBell>& TheDesktopBell() {
     static std::unique_ptr<DesktopBell> bell;
     return bell;
 }
+// A box that opens beside the window it is about, so that what the window
+// shows (the readings a warning is about) stays in view.
+class BesideBox : public QMessageBox {
+public:
+    BesideBox(const QString& caption, const QString& text, QWidget* owner, QWidget* beside)
+        : QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner),
+          beside_(beside) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // The box takes its final size, and Qt centres it, in here; the
+        // window is not on screen yet.
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous()) Place();
+    }
+
+private:
+    void Place() {
+        QWidget* anchor = beside_;
+        if (!anchor || !anchor->isVisible() || anchor->isMinimized() || !anchor->screen()) return;
+        const QRect area = anchor->screen()->availableGeometry();
+        std::vector<QRect> others;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = window->windowType();
+            if (window != this && window != anchor && window->isVisible() &&
+                !window->isMinimized() && (type == Qt::Window || type == Qt::Dialog)) {
+                others.push_back(window->frameGeometry());
+            }
+        }
+        // Not framed yet: the window manager frames it as it framed the
+        // anchor. Its place is given as the inside's, which the window
+        // system takes as it is whether or not it knows the frame yet.
+        const QRect anchorFrame = anchor->frameGeometry();
+        const QSize frame = anchorFrame.size() - anchor->size();
+        const QPoint inset = anchor->geometry().topLeft() - anchorFrame.topLeft();
+        const QRect placed = PlaceBoxBeside(area, anchorFrame, size() + frame, others);
+        setGeometry(QRect(placed.topLeft() + inset, size()));
+    }
+
+    QPointer<QWidget> beside_;
+};
+
 }  // namespace
 
 MessageBoxHandler detail::ExchangeMessageBoxHandler(MessageBoxHandler handler) {
@@ -47,8 +93,8 @@ std::unique_ptr<DesktopBell> detail::ExchangeDesktopBell(std::unique_ptr<Desktop
 namespace fw = kelvane::winfw;
 
 int AfxMessageBox(const char* text, UINT type, UINT) {
-    // The main window's newest popup owns it, so it comes up over what the
-    // user is looking at.
+    // The main window's newest popup owns it (and takes no input while it
+    // is up); it opens beside the main window.
     HWND owner = fw::NewestModal();
     if (!owner) owner = fw::LiveWindowOf(AfxGetMainWnd());
     CWinApp* app = AfxGetApp();
@@ -62,9 +108,12 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     }
 
     QWidget* parent = fw::IsWindow(owner) && owner->widget ? owner->widget->window() : nullptr;
+    // Beside the main window, whatever box or dialog is up over it.
+    HWND main = fw::LiveWindowOf(AfxGetMainWnd());
+    QWidget* beside = main && main->widget ? main->widget->window() : parent;
     // On the heap: its owner may be destroyed while it is up, and takes it along.
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, fw::FromText(caption),
-                                                fw::FromText(text), QMessageBox::Ok, parent);
+    QPointer<QMessageBox> box =
+        new fw::BesideBox(fw::FromText(caption), fw::FromText(text), parent, beside);
     box->setTextFormat(Qt::PlainText);
     // Modal to its owner only; the simulator's panel stays usable.
     box->setWindowModality(Qt::WindowModal);

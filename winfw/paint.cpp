@@ -102,7 +102,8 @@ HICON LoadIcon(UINT id) {
         if (resource.id != id) continue;
         const auto key = std::make_pair(id, resource.icoFile.data());
         auto it = cache->find(key);
-        if (it == cache->end()) it = cache->emplace(key, new Icon{resource.icoFile}).first;
+        if (it == cache->end())
+            it = cache->emplace(key, new Icon{resource.icoFile, resource.themeName}).first;
         return it->second;
     }
     return nullptr;

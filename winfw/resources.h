@@ -21,6 +21,9 @@ struct DialogItem {
     short x, y, cx, cy;       // dialog units
     DWORD style;
     DWORD exStyle;
+    // What assistive technology calls the control, where neither its text
+    // nor the label that names it says enough; nullptr: that text or label.
+    const char* accessibleName = nullptr;
 };
 
 struct DialogTemplate {
@@ -54,6 +57,9 @@ struct StringResource {
 struct IconResource {
     UINT id;
     std::span<const std::uint8_t> icoFile;
+    // The name it is installed under in the desktop's icon theme, by which
+    // other programs (the notification service) show it; nullptr: none.
+    const char* themeName = nullptr;
 };
 
 struct VersionResource {

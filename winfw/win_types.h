@@ -142,6 +142,7 @@ inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_ICON = 0x0003;
 inline constexpr DWORD SS_NOPREFIX = 0x0080;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+inline constexpr DWORD ES_READONLY = 0x0800;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 inline constexpr DWORD BS_GROUPBOX = 0x0007;
@@ -152,6 +153,10 @@ inline constexpr DWORD TBS_HORZ = 0x0000;
 inline constexpr DWORD TBS_AUTOTICKS = 0x0001;
 inline constexpr DWORD TBS_BOTH = 0x0008;
 inline constexpr DWORD TBS_NOTICKS = 0x0010;
+// This framework's own, not the original window system's (whose programs
+// subclass a trackbar for it): an indicator that shows its position, drawn
+// as any trackbar, and takes no input; only the program moves it.
+inline constexpr DWORD TBS_READONLY = 0x4000;
 
 // Window classes of template controls.
 inline constexpr const char* WC_BUTTON = "Button";

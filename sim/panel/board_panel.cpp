@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "sim/panel/chip_group.h"
-#include "sim/panel/panel_placement.h"
 #include "sim/panel/timed_fault.h"
 #include "winfw/app.h"
 #include "winfw/hooks.h"
+#include "winfw/placement.h"
 #include "winfw/qt_bridge.h"
 
 namespace kelvane::sim::panel {
@@ -210,7 +210,7 @@ void BoardPanel::TryPlaceBesideMonitor() {
     QSize frame = size - this->size();
     if (frame.isNull()) frame = beside.size() - monitor->size();
 
-    const QRect placed = PlacePanel(
+    const QRect placed = winfw::PlaceBeside(
         area, beside, sizeHint().width() + frame.width(), minimumSizeHint().width() + frame.width(),
         [this, frame](int width) {
             const int inside = width - frame.width();

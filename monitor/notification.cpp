@@ -1,0 +1,13 @@
+// What the desktop's notification area shows when a warning box opens: the
+// box's own text, and what the box does not say, the reading and the
+// limit, so that a glance at the notification tells how hot it is.
+
+#include "monitor/monitor_dlg.h"
+
+void CMonitorDlg::NotifyOverheating(const CString& limitText, int celsius, const char* warning) {
+    // Which sensor it is, by whose limit it was held to.
+    const char* sensor = &limitText == &m_strSysLimit ? "System" : "CPU";
+    CString body;
+    body.Format("%s %d °C, above the %s °C limit", sensor, celsius, limitText.c_str());
+    NotifyDesktop(warning, body, m_hIcon);
+}

@@ -1,0 +1,102 @@
+#include "winfw/desktop_notifications.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QVariantMap>
+#include <utility>
+
+#include "winfw/app.h"
+#include "winfw/hooks.h"
+#include "winfw/icon.h"
+#include "winfw/window_handle.h"
+
+namespace kelvane::winfw {
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotifications, "kelvane.notifications", QtWarningMsg)
+
+// Where the session bus is, as the bus library would look for it, short of
+// launching one: a program with no bus gets none started for it.
+bool SessionBusKnown() {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+QDBusConnection SessionBus() {
+    return SessionBusKnown() ? QDBusConnection::sessionBus()
+                             : QDBusConnection(QStringLiteral("kelvane-no-session-bus"));
+}
+
+NotificationHandler& Handler() {
+    static NotificationHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+DesktopNotifications::DesktopNotifications() : DesktopNotifications(SessionBus()) {}
+
+DesktopNotifications::DesktopNotifications(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+bool DesktopNotifications::Notify(const QString& summary, const QString& body,
+                                  const QString& iconName) {
+    if (!bus_.isConnected()) return false;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    const auto replaces = shown_.find(summary);
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(kCritical));
+    // Lets the service show the program's name and apply its settings for it.
+    if (const QString entry = QGuiApplication::desktopFileName(); !entry.isEmpty()) {
+        hints.insert(QStringLiteral("desktop-entry"), entry);
+    }
+    call << QCoreApplication::applicationName()
+         << uint(replaces == shown_.end() ? 0 : replaces->second) << iconName << summary << body
+         << QStringList() << hints << int(-1);  // -1: the service's own timeout
+
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    ++pending_;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, summary](QDBusPendingCallWatcher* done) {
+                --pending_;
+                const QDBusPendingReply<uint> reply = *done;
+                if (reply.isError()) {
+                    qCDebug(lcNotifications) << "not shown:" << reply.error().message();
+                } else {
+                    shown_[summary] = reply.value();
+                }
+                done->deleteLater();
+            });
+    return true;
+}
+
+DesktopNotifications& TheDesktopNotifications() {
+    // Never destroyed: a reply may still come in while the program ends.
+    static auto* notifications = new DesktopNotifications;
+    return *notifications;
+}
+
+NotificationHandler detail::ExchangeNotificationHandler(NotificationHandler handler) {
+    return std::exchange(Handler(), std::move(handler));
+}
+
+}  // namespace kelvane::winfw
+
+namespace fw = kelvane::winfw;
+
+void NotifyDesktop(const char* summary, const char* body, HICON icon) {
+    const char* iconName = icon ? icon->themeName : nullptr;
+    if (fw::Handler()) {
+        fw::Handler()({summary ? summary : "", body ? body : "", iconName});
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    fw::TheDesktopNotifications().Notify(fw::FromText(summary), fw::FromText(body),
+                                         fw::FromText(iconName));
+}
