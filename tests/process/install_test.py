@@ -27,7 +27,7 @@ ARGS = None
 ROOT = None  # the DESTDIR
 PREFIX = "usr"
 PROGRAMS = ["kelvane", "kelvane-sim"]
-ICON_SIZES = [16, 32, 48, 64]
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
 
 def installed(*parts):
@@ -88,6 +88,7 @@ class Layout(unittest.TestCase):
             "share/doc/kelvane/LICENSE",
             "share/doc/kelvane/copyright",
             "share/doc/kelvane/changelog.gz",
+            "share/icons/hicolor/scalable/apps/kelvane.svg",
             "share/metainfo/" + os.path.basename(metainfo_path()),
         }
         expected |= {f"share/icons/hicolor/{n}x{n}/apps/kelvane.png" for n in ICON_SIZES}
@@ -137,10 +138,12 @@ class MenuEntries(unittest.TestCase):
             self.assertEqual(entry["Categories"], "System;Monitor;")
             # The window's WM_CLASS is the program's name (window_names_test).
             self.assertEqual(entry["StartupWMClass"], name)
-            for size in ICON_SIZES:
-                icon = installed("share", "icons", "hicolor", f"{size}x{size}", "apps",
-                                 entry["Icon"] + ".png")
-                self.assertTrue(os.path.exists(icon), icon)
+            icons = [os.path.join(f"{size}x{size}", "apps", entry["Icon"] + ".png")
+                     for size in ICON_SIZES]
+            icons.append(os.path.join("scalable", "apps", entry["Icon"] + ".svg"))
+            for icon in icons:
+                path = installed("share", "icons", "hicolor", icon)
+                self.assertTrue(os.path.exists(path), path)
 
 
 class AppStream(unittest.TestCase):
