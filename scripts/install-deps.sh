@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core xvfb xauth x11-utils imagemagick
-  # the install and package checks
-  dpkg-dev file lintian desktop-file-utils appstream man-db libcap2-bin
+  # the Debian packages (debian/control's Build-Depends are all in this list) and their checks
+  build-essential dpkg-dev debhelper file lintian desktop-file-utils appstream man-db libcap2-bin
 )
 
 missing=()

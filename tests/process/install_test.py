@@ -84,10 +84,8 @@ class Layout(unittest.TestCase):
             "share/applications/kelvane-sim.desktop",
             "share/man/man1/kelvane.1",
             "share/man/man1/kelvane-sim.1",
-            "share/doc/kelvane/README.md",
+            "share/doc/kelvane/README",
             "share/doc/kelvane/LICENSE",
-            "share/doc/kelvane/copyright",
-            "share/doc/kelvane/changelog.gz",
             "share/icons/hicolor/scalable/apps/kelvane.svg",
             "share/metainfo/" + os.path.basename(metainfo_path()),
         }
@@ -159,8 +157,9 @@ class AppStream(unittest.TestCase):
         self.assertEqual(os.path.basename(path), component_id + ".metainfo.xml")
         launchable = component.findtext("launchable")
         self.assertTrue(os.path.exists(installed("share", "applications", launchable)))
+        # kelvane-sim comes in a package of its own, which this file is not in.
         binaries = [b.text for b in component.iter("binary")]
-        self.assertEqual(sorted(binaries), sorted(PROGRAMS))
+        self.assertEqual(binaries, ["kelvane"])
         self.assertEqual(component.find("releases/release").get("version"), ARGS.version)
         self.assertTrue(component.findtext("project_license"))
         self.assertTrue(component.findtext("metadata_license"))
@@ -205,7 +204,8 @@ class ManPages(unittest.TestCase):
     def test_the_real_hardware_section_names_every_way(self):
         text = rendered_man_page(installed("share", "man", "man1", "kelvane.1")).stdout
         for words in ("modprobe i2c-dev", "i2c group", "--bus=auto", "--bus=i2c-dev:N",
-                      "--bus=ports", "cap_sys_rawio", "postinst"):
+                      "--bus=ports", "cap_sys_rawio",
+                      "setcap cap_sys_rawio+ep /usr/bin/kelvane"):
             self.assertIn(words, re.sub(r"\s+", " ", text), words)
 
 
