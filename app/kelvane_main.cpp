@@ -15,6 +15,7 @@
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
 #include "winfw/display.h"
+#include "winfw/end_signals.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a signal from now on ends the program with status 0.
+    kelvane::winfw::RecordEndSignals();
     if (const kelvane::hw::Status ownIds =
             kelvane::hw::keeper::CheckNotSetId(kelvane::hw::keeper::CurrentProcessIds(), argv[0]);
         !ownIds) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "winfw/end_signals.h"
 #include "winfw/qt_bridge.h"
 
 namespace kelvane::winfw {
@@ -126,7 +127,7 @@ void EndIfWithoutDisplay(int argc, char** argv) {
     const DisplayRequest request = CurrentDisplayRequest(argc, argv);
     if (!ClearlyWithoutDisplay(request)) return;
     std::fprintf(stderr, "%s\n", NoDisplayLine(ProgramName(argc, argv), request).c_str());
-    std::exit(1);
+    std::exit(RecordedEndSignal() ? 0 : 1);
 }
 
 namespace {
@@ -184,7 +185,7 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
         // Inside the toolkit's constructor: nothing more may run.
-        std::_Exit(1);
+        std::_Exit(RecordedEndSignal() ? 0 : 1);
     }
     if (watch.active && type != QtFatalMsg) {
         watch.held.push_back({type, context.category ? context.category : "", text});

@@ -36,7 +36,8 @@ std::string NoDisplayLine(std::string_view program, const DisplayRequest& reques
                           std::string_view missingPlugin = {});
 
 // Before anything else starts: ends the program with the line and status 1
-// when ClearlyWithoutDisplay.
+// when ClearlyWithoutDisplay (status 0 when an end signal came first: see
+// end_signals.h).
 void EndIfWithoutDisplay(int argc, char** argv);
 
 }  // namespace kelvane::winfw

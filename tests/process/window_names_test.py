@@ -14,23 +14,11 @@ import sys
 import time
 import unittest
 
+from monitor_process import start_xvfb
+
 ARGS = None
 MONITOR_TITLE = "Quillon Technology CO., LTD."
 DEADLINE_SECONDS = 30  # for the window to show, not a timing of the program's
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    if not number:
-        server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number
 
 
 def desktop_entry(name):
