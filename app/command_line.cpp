@@ -37,7 +37,7 @@ std::vector<Entry> EntriesOf(const Program& program) {
     return entries;
 }
 
-// How a value-taking option of Qt's is given.
+// How an option of Qt's takes its value.
 enum class QtTakes {
     kNothing,      // -reverse
     kNext,         // -platform xcb
