@@ -24,6 +24,7 @@ import selectors
 import signal
 import socket
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -127,9 +128,15 @@ class SignalsBeforeTheWindow(unittest.TestCase):
     def setUpClass(cls):
         cls.xvfb, cls.display = start_xvfb()
         cls.held = HeldDisplay()
+        # On X, Qt talks to D-Bus, whose library keeps a buffer to the end;
+        # a sanitizer build's leak check would count it against the program.
+        cls.suppressions = tempfile.NamedTemporaryFile("w", suffix=".supp")
+        cls.suppressions.write("leak:libdbus-1.so\n")
+        cls.suppressions.flush()
 
     @classmethod
     def tearDownClass(cls):
+        cls.suppressions.close()
         cls.held.close()
         cls.xvfb.terminate()
         cls.xvfb.wait()
@@ -140,7 +147,8 @@ class SignalsBeforeTheWindow(unittest.TestCase):
 
     def run_held(self, command):
         # The relay passes bytes, not descriptors: no shared-memory images.
-        return Program(command, "xcb", DISPLAY=f":{self.held.number}", QT_XCB_NO_MITSHM="1")
+        return Program(command, "xcb", DISPLAY=f":{self.held.number}", QT_XCB_NO_MITSHM="1",
+                       LSAN_OPTIONS=f"suppressions={self.suppressions.name}:print_suppressions=0")
 
     def start_held(self, command, signo):
         """The program, held in its start with the signal taken; its connection."""
