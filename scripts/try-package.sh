@@ -39,6 +39,8 @@ done
 
 files=$(for deb in "${debs[@]}"; do dpkg-deb --fsys-tarfile "$deb" | tar -t; done |
         sed 's|^\./|/|' | grep -v '/$')
+# Whatever ends the script from here on, the packages go again.
+trap 'dpkg --purge "${packages[@]}" >/dev/null 2>&1 || true' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${debs[@]}" \
   >/dev/null 2>&1 || fail "apt-get install failed"
 echo "installed: $(wc -l <<<"$files") files"
@@ -62,6 +64,7 @@ for program in kelvane kelvane-sim; do
 done
 
 dpkg --purge "${packages[@]}" >/dev/null
+trap - EXIT
 left=0
 while read -r file; do
   if [ -e "$file" ]; then echo "$0: left behind: $file" >&2; left=1; fi
