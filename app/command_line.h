@@ -1,8 +1,9 @@
 #pragma once
 // A small GNU-style command line shared by both programs: long options from
-// a table, with --help and --version built in. Arguments with one dash
-// (-platform, -display, ...) belong to Qt and are left for it. No Qt here:
-// the command line is read before anything else runs.
+// a table, with --help (also -h) and --version built in. Of the arguments
+// with one dash, Qt's documented options (-platform, -display, -style, ...)
+// are left for Qt and any other is refused. No Qt here: the command line is
+// read before anything else runs.
 
 #include <functional>
 #include <iosfwd>
@@ -42,15 +43,17 @@ struct Program {
 };
 
 // Reads argv[1..argc). Takes "--name", "--name=value" and "--name value" as
-// the table says; "--" ends the options. Arguments with one dash are Qt's,
-// and so is an argument right after one that does not itself start with a
-// dash (-platform xcb); they stay in argv, which is compacted to argv[0] and
-// them, and argc with it.
+// the table says; "--" ends the options. An option of Qt's (one dash, as
+// QGuiApplication and QApplication document them) stays in argv with its
+// value (-platform xcb, -style=fusion), and argv is compacted to argv[0]
+// and them, and argc with it.
 //
-// Returns the exit status when the program must end now: 0 after --help
-// (the help on `out`) or --version ("name version" on `out`), 2 after an
-// unknown option, a bad value or a stray argument (one line on `err`, naming
-// the argument). Returns nothing when the program goes on.
+// Returns the exit status when the program must end now: 0 after --help or
+// -h (the help on `out`) or --version ("name version" on `out`), 2 after an
+// unknown option, a bad value, a stray argument or one of the program's own
+// options written with one dash (one line on `err`, naming the argument
+// and, for the last, its spelling with two). Returns nothing when the
+// program goes on.
 std::optional<int> ParseCommandLine(const Program& program, int& argc, char** argv,
                                     std::ostream& out, std::ostream& err);
 
@@ -58,7 +61,8 @@ std::optional<int> ParseCommandLine(const Program& program, int& argc, char** ar
 std::string HelpText(const Program& program);
 
 // A decimal number from `lowest` to `highest` inclusive into `number`; NaN,
-// infinities and trailing characters are refused.
+// infinities, trailing characters and numbers too close to zero for a
+// double to hold (1e-400) are refused.
 Refusal ParseNumber(std::string_view text, double lowest, double highest, double& number);
 
 }  // namespace kelvane::cli

@@ -16,6 +16,7 @@
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
 #include "winfw/display.h"
+#include "winfw/end_signals.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     // First of all: no descriptor of ours (the keeper's socket, the lock)
     // may land on a closed 0, 1 or 2 and take stdout's or stderr's writes.
     if (!kelvane::hw::keeper::OpenStandardDescriptors()) return 1;
+    // Then, before anything else: a signal from now on ends the program
+    // with status 0.
+    kelvane::winfw::RecordEndSignals();
     namespace keeper = kelvane::hw::keeper;
     for (const kelvane::hw::Status& refused :
          {keeper::CheckNotSetId(keeper::CurrentProcessIds(), argv[0]),

@@ -15,9 +15,12 @@
 #include "sim/panel/default_board.h"
 #include "sim/panel/host_sensors.h"
 #include "sim/panel/start_board.h"
+#include "winfw/end_signals.h"
 #include "winfw/qt_bridge.h"
 
 int main(int argc, char** argv) {
+    // Before anything else: a signal from now on ends the program with status 0.
+    kelvane::winfw::RecordEndSignals();
     kelvane::sim::panel::StartSettings settings;
     const std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
     if (const auto status = kelvane::cli::ParseCommandLine(kelvane::cli::SimProgram(options), argc,

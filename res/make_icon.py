@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
-"""Generate res/kelvane.ico, the KELVANE thermometer application icon.
+"""Draw the KELVANE thermometer icon: res/kelvane.ico and the desktop's
+icon files.
 
-The icon holds two hand-drawn 16-colour (4 bpp) images, 32x32 and 16x16,
-with a transparent background.  Edit the ASCII art below and re-run:
+The drawing is pixel art, one character per pixel, below: a 16, a 24, a
+32, a 48 and a 64 pixel image, each drawn for its size (the smaller ones
+leave out the scale's ticks, or some of them, and the bulb's glint shrinks
+to a pixel or two). Edit the art and run
 
     python3 res/make_icon.py [output.ico]
 
-With no argument the icon is written next to this script.
+which writes the icon compiled into the programs (next to this script when
+no file is named): the 32 and 16 pixel images the program's icon has
+always had, then the 48 and 64 pixel ones, all with 16 colours (4 bits a
+pixel) and a transparent background. The build runs
 
-The same images become the desktop's icon files; the build runs
+    python3 res/make_icon.py --icons DIR
 
-    python3 res/make_icon.py --pngs DIR
-
-which writes DIR/16x16/kelvane.png and 32x32, and 48x48 and 64x64 scaled
-up from them pixel for pixel (no smoothing), so they stay crisp.
+which writes DIR/NxN/kelvane.png for N = 16, 24, 32, 48, 64, 128 and 256,
+and DIR/scalable/kelvane.svg: the 128 and 256 pixel files are the 64
+pixel art with each pixel drawn as a square of 2 and 4 pixels, and the
+SVG draws the same squares, so every size stays crisp.
 
     python3 res/make_icon.py --check res/kelvane.ico
 
@@ -116,6 +122,155 @@ ART_16 = [
     ".....KKKKK......",
 ]
 
+# 24x24: the 16 pixel drawing's proportions with room for three ticks.
+ART_24 = [
+    "..........KKKK..........",
+    ".........KKWWKK.........",
+    ".........KWWWLK.........",
+    ".........KWWWLK.KKK.....",
+    ".........KWWWLK.........",
+    ".........KWWWLK.........",
+    ".........KWWWLK.........",
+    ".........KWRRLK.KK......",
+    ".........KWRRLK.........",
+    ".........KWRRLK.........",
+    ".........KWRRLK.........",
+    ".........KWRRLK.KKK.....",
+    ".........KWRRLK.........",
+    ".........KRRRRK.........",
+    "........KKRRRRKK........",
+    ".......KKWWRRRRKK.......",
+    ".......KRWWRRRRRK.......",
+    ".......KRWRRRRRRK.......",
+    ".......KRRRRRRRrK.......",
+    ".......KRRRRRRRrK.......",
+    ".......KKRRRRRrKK.......",
+    "........KKRRrrKK........",
+    ".........KKKKKK.........",
+    "........................",
+]
+
+# 48x48: seven ticks, a glint of a few pixels, a wider silver shade.
+ART_48 = [
+    "................................................",
+    ".....................KKKKKK.....................",
+    "...................KKKWWWWKKK...................",
+    "...................KWWWWWWWLK...................",
+    "..................KKWWWWWWWLKK..................",
+    "..................KWWWWWWWWLLK..KKKKK...........",
+    "..................KWWWWWWWWLLK..................",
+    "..................KWWWWWWWWLLK..................",
+    "..................KWWWWWWWWLLK..KKK.............",
+    "..................KWWWWWWWWLLK..................",
+    "..................KWWWWWWWWLLK..................",
+    "..................KWWWWWWWWLLK..KKKKK...........",
+    "..................KWWWWWWWWLLK..................",
+    "..................KWWWWWWWWLLK..................",
+    "..................KWRRRRRRrLLK..KKK.............",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..KKKKK...........",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..KKK.............",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..KKKKK...........",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..KKK.............",
+    "..................KWRRRRRRrLLK..................",
+    "..................KWRRRRRRrLLK..................",
+    ".................KKRRRRRRRRRRKK.................",
+    "................KKRRRRRRRRRRRRKK................",
+    "................KRRWWRRRRRRRRRRK................",
+    "...............KKRWWWRRRRRRRRRRKK...............",
+    "...............KRRWWWRRRRRRRRRRrK...............",
+    "..............KKRRWWWRRRRRRRRRRrKK..............",
+    "..............KRRRRWRRRRRRRRRRRrrK..............",
+    "..............KRRRRRRRRRRRRRRRRrrK..............",
+    "..............KRRRRRRRRRRRRRRRRrrK..............",
+    "..............KRRRRRRRRRRRRRRRrrrK..............",
+    "..............KKRRRRRRRRRRRRRRrrKK..............",
+    "...............KRRRRRRRRRRRRRrrrK...............",
+    "...............KKRRRRRRRRRRRrrrKK...............",
+    "................KRRRRRRRRRRrrrrK................",
+    "................KKRRRRRRRrrrrrKK................",
+    ".................KKKrrrrrrrrKKK.................",
+    "...................KKKrrrrKKK...................",
+    ".....................KKKKKK.....................",
+    "................................................",
+]
+
+# 64x64: ten ticks; its squares also make the 128 and 256 pixel files and
+# the scalable one.
+ART_64 = [
+    "................................................................",
+    "................................................................",
+    ".............................KKKKKK.............................",
+    "...........................KKKWWWWKKK...........................",
+    "..........................KKWWWWWWWWKK..........................",
+    ".........................KKWWWWWWWWWLKK.........................",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK...KKKKKKK...............",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK...KKKK..................",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK...KKKKKKK...............",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK...KKKK..................",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWWWWWWWWWLLK.........................",
+    ".........................KWWRRRRRRrrLLK...KKKKKKK...............",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK...KKKK..................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK...KKKKKKK...............",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK...KKKK..................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK...KKKKKKK...............",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK...KKKK..................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KWWRRRRRRrrLLK.........................",
+    ".........................KRRRRRRRRRRRRK.........................",
+    "........................KKRRRRRRRRRRRRKK........................",
+    ".......................KKRRRRRRRRRRRRRRKK.......................",
+    "......................KKRRWWRRRRRRRRRRRRKK......................",
+    ".....................KKRRWWWWRRRRRRRRRRRRKK.....................",
+    ".....................KRRRWWWWRRRRRRRRRRRRrK.....................",
+    "....................KKRRRWWWWRRRRRRRRRRRRrKK....................",
+    "....................KRRRRWWWWRRRRRRRRRRRRrrK....................",
+    "...................KKRRRRWWWRRRRRRRRRRRRRrrKK...................",
+    "...................KRRRRRRWRRRRRRRRRRRRRRrrrK...................",
+    "...................KRRRRRRRRRRRRRRRRRRRRRrrrK...................",
+    "...................KRRRRRRRRRRRRRRRRRRRRRrrrK...................",
+    "...................KRRRRRRRRRRRRRRRRRRRRrrrrK...................",
+    "...................KRRRRRRRRRRRRRRRRRRRRrrrrK...................",
+    "...................KKRRRRRRRRRRRRRRRRRRrrrrKK...................",
+    "....................KRRRRRRRRRRRRRRRRRRrrrrK....................",
+    "....................KKRRRRRRRRRRRRRRRRrrrrKK....................",
+    ".....................KRRRRRRRRRRRRRRRrrrrrK.....................",
+    ".....................KKRRRRRRRRRRRRRrrrrrKK.....................",
+    "......................KKRRRRRRRRRRrrrrrrKK......................",
+    ".......................KKRRRRRRrrrrrrrrKK.......................",
+    "........................KKrrrrrrrrrrrrKK........................",
+    ".........................KKKrrrrrrrrKKK.........................",
+    "...........................KKKKKKKKKK...........................",
+    "................................................................",
+    "................................................................",
+]
+
 
 def parse_art(rows, size):
     """Turn ASCII rows into palette indices (None = transparent)."""
@@ -202,10 +357,22 @@ def build_ico(arts):
     return out
 
 
-ICO_IMAGES = [(32, ART_32), (16, ART_16)]
+# The program's icon: the two images it has always had first, then the
+# larger two the window also offers the desktop (_NET_WM_ICON).
+ICO_IMAGES = [(32, ART_32), (16, ART_16), (48, ART_48), (64, ART_64)]
 
 # Each icon file's size, from which drawing and by how many times.
-PNG_IMAGES = [(16, ART_16, 1), (32, ART_32, 1), (48, ART_16, 3), (64, ART_32, 2)]
+PNG_IMAGES = [
+    (16, ART_16, 1),
+    (24, ART_24, 1),
+    (32, ART_32, 1),
+    (48, ART_48, 1),
+    (64, ART_64, 1),
+    (128, ART_64, 2),
+    (256, ART_64, 4),
+]
+# The scalable icon: this drawing's pixels as unit squares.
+SVG_ART = ART_64
 
 
 def build_png(pixels, scale):
@@ -228,19 +395,68 @@ def build_png(pixels, scale):
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
-def write_pngs(directory):
+def squares(pixels):
+    """The pixels as few rectangles: (x, y, width, height, palette index).
+
+    Each row's runs of one colour, and a run that repeats the one right
+    above it (same place, width and colour) lengthens that one instead.
+    """
+    done = []
+    open_runs = {}  # (x, width, colour) -> [x, y, width, height, colour]
+    for y, row in enumerate(pixels):
+        runs = []
+        x = 0
+        while x < len(row):
+            end = x
+            while end < len(row) and row[end] == row[x]:
+                end += 1
+            if row[x] is not None:
+                runs.append((x, end - x, row[x]))
+            x = end
+        still_open = {}
+        for run in runs:
+            rect = open_runs.pop(run, None)
+            if rect is None:
+                rect = [run[0], y, run[1], 0, run[2]]
+            rect[3] += 1
+            still_open[run] = rect
+        done += open_runs.values()
+        open_runs = still_open
+    done += open_runs.values()
+    return sorted(tuple(rect) for rect in done)
+
+
+def build_svg(pixels):
+    size = len(pixels)
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+        f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">',
+        "<title>KELVANE</title>",
+    ]
+    for x, y, width, height, idx in squares(pixels):
+        colour = "#%02x%02x%02x" % PALETTE[idx]
+        lines.append(f'<rect x="{x}" y="{y}" width="{width}" height="{height}" fill="{colour}"/>')
+    lines.append("</svg>")
+    return ("\n".join(lines) + "\n").encode()
+
+
+def write_icons(directory):
+    def write(folder, name, data):
+        os.makedirs(os.path.join(directory, folder), exist_ok=True)
+        with open(os.path.join(directory, folder, name), "wb") as f:
+            f.write(data)
+
     for size, rows, scale in PNG_IMAGES:
-        folder = os.path.join(directory, f"{size}x{size}")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "kelvane.png"), "wb") as f:
-            f.write(build_png(parse_art(rows, size // scale), scale))
+        write(f"{size}x{size}", "kelvane.png", build_png(parse_art(rows, size // scale), scale))
+    write("scalable", "kelvane.svg", build_svg(parse_art(SVG_ART, len(SVG_ART))))
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     args = sys.argv[1:]
-    if len(args) == 2 and args[0] == "--pngs":
-        write_pngs(args[1])
+    if len(args) == 2 and args[0] == "--icons":
+        write_icons(args[1])
         return
     if len(args) == 2 and args[0] == "--check":
         with open(args[1], "rb") as f:
@@ -249,7 +465,7 @@ def main():
                          f"run python3 {__file__} {args[1]}")
         return
     if len(args) > 1 or (args and args[0].startswith("-")):
-        sys.exit(f"usage: {sys.argv[0]} [output.ico] | --pngs DIR | --check ICO")
+        sys.exit(f"usage: {sys.argv[0]} [output.ico] | --icons DIR | --check ICO")
     path = args[0] if args else os.path.join(here, "kelvane.ico")
     data = build_ico(ICO_IMAGES)
     with open(path, "wb") as f:

@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a fresh build with Debian's hardening
-# flags, and checks it with lintian: out/kelvane_<version>_<arch>.deb.
-# Install it with: sudo apt install ./out/kelvane_*.deb
+# Builds the two Debian packages with dpkg-buildpackage (debian/), checks
+# them and puts them in out/:
+#   out/kelvane_<version>_<arch>.deb       the monitor
+#   out/kelvane-sim_<version>_<arch>.deb   the simulator
+# Install them with: sudo apt install ./out/kelvane_*.deb ./out/kelvane-sim_*.deb
+#
+# The build is of what git tracks in this tree, uncommitted changes
+# included, in build/deb (see scripts/build-debs.sh). The checks: lintian
+# --pedantic on the packages and the source package, which must show
+# nothing but what debian/*lintian-overrides explain; then
+# tests/process/deb_test.py (fields, files, no maintainer scripts).
+# scripts/reproducible.sh takes this build as the first of its two.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-build="$root/build/package"
+started=$SECONDS
+build="$root/build/deb"
 out="$root/out"
-rm -rf "$build"
+commit=$("$root/scripts/build-debs.sh" --snapshot)
+rm -f "$build/commit"
+"$root/scripts/build-debs.sh" "$commit" "$build" --with-source
+version=$(dpkg-parsechangelog -l "$build"/kelvane-*/debian/changelog -SVersion)
+arch=$(dpkg --print-architecture)
+debs=("$build/kelvane_${version}_$arch.deb" "$build/kelvane-sim_${version}_$arch.deb")
+
+# Every tag counts, pedantic and informational ones too; an overridden one
+# is shown (O:) but passes, its override saying why.
+echo "lintian --pedantic:"
+lintian --pedantic --info --show-overrides --fail-on error,warning,info,pedantic \
+  "$build/kelvane_${version}_$arch.changes" "$build/kelvane_$version.dsc"
+echo "lintian: nothing beyond the overrides"
+
+python3 "$root/tests/process/deb_test.py" --source "$root" "${debs[@]}"
+
+echo "$commit" >"$build/commit"  # a finished, checked build of this commit
 mkdir -p "$out"
-
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CXXFLAGS LDFLAGS
-
-cd "$root"  # the presets are read from here; the package preset builds in $build
-cmake --preset package >/dev/null
-cmake --build --preset package -j "${JOBS:-$(nproc)}"
-(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
-deb=$(ls "$build"/cpack/kelvane_*.deb)
-cp "$deb" "$out/"
-deb="$out/$(basename "$deb")"
-
-# Errors fail the build; warnings and notes are shown.
-lintian --fail-on error --info "$deb"
-echo "$deb"
+rm -f "$out"/kelvane_*.deb "$out"/kelvane-sim_*.deb
+cp "${debs[@]}" "$out/"
+echo "package.sh: built and checked in $((SECONDS - started)) s"
+for deb in "${debs[@]}"; do echo "$out/$(basename "$deb")"; done

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: an
 # optimised build, and one under AddressSanitizer and UBSan; then fuzzes;
-# then builds the Debian package from a fresh build and checks it with
-# lintian.
+# then builds the Debian packages and checks them (lintian, their fields
+# and files), and builds them once more elsewhere to check that the
+# packages come out the same, byte for byte.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -38,3 +39,5 @@ fuzz_step fuzz detect_leaks=0 -max_total_time=60 -print_final_stats=1 "$fuzz/cor
 fuzz_step leak-check detect_leaks=1 -runs=0 "$fuzz/corpus"
 
 JOBS=$jobs "$root/scripts/package.sh"
+# Its first build is package.sh's, just made: the packages are built twice in all.
+JOBS=$jobs "$root/scripts/reproducible.sh"

@@ -1,5 +1,6 @@
-// The command-line parser: options from a table, the built-in --help and
-// --version, usage errors, and Qt's single-dash arguments left in argv.
+// The command-line parser: options from a table, the built-in --help (-h)
+// and --version, usage errors, and Qt's documented single-dash options left
+// in argv, with their values; any other single-dash argument refused.
 
 #include "app/command_line.h"
 
@@ -122,6 +123,71 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-reverse", "--flag", "-style=fusion", "-display", ":1"},
                 {"flag"},
                 {"-reverse", "-style=fusion", "-display", ":1"}},
+        // Qt takes the next argument as the value, whatever it looks like.
+        RunCase{"QtValueWithADash",
+                {"-qwindowtitle", "-x", "--flag"},
+                {"flag"},
+                {"-qwindowtitle", "-x"}},
+        RunCase{"EveryDocumentedQtOption",
+                {"-platform",
+                 "xcb:nograb",
+                 "-platformpluginpath",
+                 "/p",
+                 "-platformtheme",
+                 "gtk3",
+                 "-plugin",
+                 "evdevtouch",
+                 "-qmljsdebugger=port:1234,block",
+                 "-qwindowgeometry",
+                 "100x100+50+50",
+                 "-qwindowicon",
+                 "i.png",
+                 "-qwindowtitle",
+                 "T",
+                 "-reverse",
+                 "-session",
+                 "s1",
+                 "-display",
+                 ":0",
+                 "-geometry",
+                 "10x10",
+                 "-style",
+                 "fusion",
+                 "-style=windows",
+                 "-stylesheet",
+                 "a.qss",
+                 "-stylesheet=b.qss",
+                 "-widgetcount"},
+                {},
+                {"-platform",
+                 "xcb:nograb",
+                 "-platformpluginpath",
+                 "/p",
+                 "-platformtheme",
+                 "gtk3",
+                 "-plugin",
+                 "evdevtouch",
+                 "-qmljsdebugger=port:1234,block",
+                 "-qwindowgeometry",
+                 "100x100+50+50",
+                 "-qwindowicon",
+                 "i.png",
+                 "-qwindowtitle",
+                 "T",
+                 "-reverse",
+                 "-session",
+                 "s1",
+                 "-display",
+                 ":0",
+                 "-geometry",
+                 "10x10",
+                 "-style",
+                 "fusion",
+                 "-style=windows",
+                 "-stylesheet",
+                 "a.qss",
+                 "-stylesheet=b.qss",
+                 "-widgetcount"}},
         RunCase{"DoubleDashEndsOptions", {"--flag", "--"}, {"flag"}, {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -159,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"AboveTheRange", {"--temp=125.5"}, "--temp=125.5: outside -55 to 125"},
         RefusedCase{"BelowTheRange", {"--temp=-55.5"}, "--temp=-55.5: outside -55 to 125"},
         RefusedCase{"TooBigForADouble", {"--temp=1e999"}, "--temp=1e999: outside -55 to 125"},
+        RefusedCase{
+            "TooCloseToZeroForADouble", {"--temp=1e-400"}, "--temp=1e-400: too close to zero"},
         RefusedCase{"Empty", {"--temp="}, "--temp=: not a number"},
         RefusedCase{"TrailingCharacters", {"--temp=70C"}, "--temp=70C: not a number"},
         RefusedCase{"Hexadecimal", {"--temp=0x10"}, "--temp=0x10: not a number"},
@@ -173,12 +241,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"AfterDoubleDash",
                     {"--", "--flag"},
                     "--flag: unexpected argument (only options are taken)"},
-        RefusedCase{"FirstFaultBeforeHelp", {"--temp=nan", "--help"}, "--temp=nan: not a number"}),
+        RefusedCase{"FirstFaultBeforeHelp", {"--temp=nan", "--help"}, "--temp=nan: not a number"},
+        // One dash is Qt's; the program's own options, built-in ones too, take two.
+        RefusedCase{"OwnOptionWithOneDash", {"-temp=50"}, "-temp=50: takes two dashes: --temp=50"},
+        RefusedCase{"OwnOptionWithOneDashAndItsValueNext",
+                    {"-temp", "50"},
+                    "-temp: takes two dashes: --temp"},
+        RefusedCase{"OwnSwitchWithOneDash", {"-flag"}, "-flag: takes two dashes: --flag"},
+        RefusedCase{"HelpSpelledOutWithOneDash", {"-help"}, "-help: takes two dashes: --help"},
+        RefusedCase{"VersionWithOneDash", {"-version"}, "-version: takes two dashes: --version"},
+        RefusedCase{"ShortHelpWithAValue", {"-h=1"}, "-h=1: unknown option"},
+        RefusedCase{"UnknownWithOneDash", {"-x"}, "-x: unknown option"},
+        // Qt's xcb platform reads it, but Qt does not document it.
+        RefusedCase{"UndocumentedQtOption", {"-nograb"}, "-nograb: unknown option"},
+        RefusedCase{"QtOptionWithoutItsValue",
+                    {"--flag", "-platform"},
+                    "-platform: needs a value: -platform VALUE"},
+        RefusedCase{"QtOptionWithoutItsEqualsValue",
+                    {"-qmljsdebugger"},
+                    "-qmljsdebugger: needs a value: -qmljsdebugger=VALUE"},
+        RefusedCase{"QtOptionWithEqualsWhereQtTakesTheNext",
+                    {"-platform=xcb"},
+                    "-platform=xcb: takes its value as the next argument: -platform xcb"},
+        RefusedCase{"QtSwitchWithAValue", {"-reverse=1"}, "-reverse=1: takes no value"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ProgramAnswers, HelpOnStdoutWithStatus0) {
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--help"}, {"--flag", "--help", "--nope"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--flag", "--help", "--nope"}, {"-h"}, {"-platform", "xcb", "-h"}}) {
         TestProgram test;
         const Outcome outcome = Parse(test, arguments);
         EXPECT_EQ(outcome.status, 0);
@@ -206,10 +296,13 @@ TEST(HelpText, ListsEveryOptionWithItsValueAndAlignsItsLines) {
               "                  from -55 to 125\n"
               "  --flag          a switch\n"
               "  --after[=N]     from the start, or after N polls\n"
-              "  --help          print this help and exit\n"
+              "  -h, --help      print this help and exit\n"
               "  --version       print the version and exit\n"
               "\n"
-              "Arguments with one dash (-platform, -display, ...) are Qt's own.\n"
+              "Qt's own options take one dash and go to Qt: -platform, -platformpluginpath,\n"
+              "-platformtheme, -plugin, -qmljsdebugger=, -qwindowgeometry, -qwindowicon,\n"
+              "-qwindowtitle, -reverse, -session, -display, -geometry, -style, -stylesheet,\n"
+              "-widgetcount.\n"
               "\n"
               "More about it.\n");
 }
@@ -219,6 +312,34 @@ TEST(ParseNumber, LeavesTheNumberAloneWhenRefusing) {
         double number = 42;
         EXPECT_TRUE(kelvane::cli::ParseNumber(text, -55, 125, number).has_value()) << text;
         EXPECT_EQ(number, 42) << text;
+    }
+}
+
+TEST(ParseNumber, SaysWhichWayANumberLeavesADoublesRange) {
+    const std::string zeros(400, '0');
+    const struct {
+        std::string text;
+        const char* refusal;
+    } cases[] = {
+        {"1e-400", "too close to zero"},
+        {"-1e-400", "too close to zero"},
+        {"123e-500", "too close to zero"},
+        {"0." + zeros + "1", "too close to zero"},
+        {"0.0001e-321", "too close to zero"},
+        {"1e-99999999999999999999", "too close to zero"},
+        {"1e999", "outside -55 to 125"},
+        {"-1e999", "outside -55 to 125"},
+        {"1" + zeros, "outside -55 to 125"},
+        {"0.0001e312", "outside -55 to 125"},
+        {"1e99999999999999999999", "outside -55 to 125"},
+        // Tiny, but a double holds it.
+        {"1e-310", nullptr},
+    };
+    for (const auto& c : cases) {
+        double number = 42;
+        const kelvane::cli::Refusal refusal = kelvane::cli::ParseNumber(c.text, -55, 125, number);
+        EXPECT_EQ(refusal, c.refusal ? kelvane::cli::Refusal(c.refusal) : std::nullopt)
+            << c.text.substr(0, 40);
     }
 }
 

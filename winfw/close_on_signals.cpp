@@ -8,9 +8,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
+#include "winfw/end_signals.h"
 #include "winfw/window_handle.h"
 
 namespace kelvane::winfw {
@@ -18,17 +21,53 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+volatile std::sig_atomic_t g_recorded = 0;
 volatile std::sig_atomic_t g_writeEnd = -1;
 
-extern "C" void WriteSignalToPipe(int signo) {
+extern "C" void OnEndSignal(int signo) {
     const int saved = errno;
-    const auto byte = static_cast<unsigned char>(signo);
-    // A full pipe already holds a request to close; one more adds nothing.
-    [[maybe_unused]] const ssize_t written = write(g_writeEnd, &byte, 1);
+    g_recorded = signo;
+    if (g_writeEnd >= 0) {
+        const auto byte = static_cast<unsigned char>(signo);
+        // A full pipe already holds a request to close; one more adds nothing.
+        [[maybe_unused]] const ssize_t written = write(g_writeEnd, &byte, 1);
+    }
     errno = saved;
 }
 
+struct sigaction EndAction() {
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signo : kSignals) sigaddset(&action.sa_mask, signo);
+    return action;
+}
+
+// Asked to end by a signal, the program ends with status 0, also when it
+// ends on its own way (another monitor holds the ports, no display) before
+// any window could close.
+extern "C" void ExitZeroWhenAsked(int status, void*) {
+    if (status == 0 || g_recorded == 0) return;
+    std::fflush(nullptr);
+    _exit(0);
+}
+
 }  // namespace
+
+void RecordEndSignals() noexcept {
+    static bool exitHooked = false;
+    const struct sigaction action = EndAction();
+    for (const int signo : kSignals) {
+        struct sigaction previous = {};
+        if (sigaction(signo, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        sigaction(signo, &action, nullptr);
+    }
+    // glibc keeps its first exit handlers in place: nothing is allocated.
+    if (!exitHooked) exitHooked = on_exit(ExitZeroWhenAsked, nullptr) == 0;
+}
+
+int RecordedEndSignal() noexcept { return g_recorded; }
 
 CloseOnSignals::CloseOnSignals() {
     if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -43,16 +82,18 @@ CloseOnSignals::CloseOnSignals() {
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { OnReadable(); });
 
-    struct sigaction action = {};
-    action.sa_handler = WriteSignalToPipe;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int signo : kSignals) sigaddset(&action.sa_mask, signo);
+    const struct sigaction action = EndAction();
     static_assert(std::size(kSignals) == kSignalCount);
     for (int i = 0; i < kSignalCount; ++i) {
         if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
         if (previous_[i].sa_handler == SIG_IGN) continue;
         installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+    // A signal recorded before any window existed closes the first one as
+    // soon as its loop runs.
+    if (const int recorded = g_recorded) {
+        const auto byte = static_cast<unsigned char>(recorded);
+        [[maybe_unused]] const ssize_t written = write(pipe_[1], &byte, 1);
     }
 }
 

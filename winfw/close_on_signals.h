@@ -2,8 +2,10 @@
 // Private, Qt side: SIGTERM, SIGINT and SIGHUP end the program the way a
 // user would. Every open modal box ends, newest first, and then the main
 // window closes as its Close does; the program then ends as after any
-// close. The handler itself only writes the signal's number into a pipe;
-// the rest runs on the window's thread once its event loop reads it.
+// close. The handler itself only records the signal and writes its number
+// into a pipe; the rest runs on the window's thread once its event loop
+// reads it. A signal recorded before (end_signals.h) is served the same
+// way, by the first loop that runs.
 
 #include <csignal>
 #include <memory>

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "winfw/end_signals.h"
 #include "winfw/qt_bridge.h"
 
 namespace kelvane::winfw {
@@ -38,6 +39,11 @@ bool LooksForWayland(const DisplayRequest& request) {
     return request.platform.empty() || BaseOf(request.platform).starts_with("wayland");
 }
 
+// -display wins over DISPLAY, as in Qt's X platform.
+const std::optional<std::string>& XDisplay(const DisplayRequest& request) {
+    return request.displayArgument ? request.displayArgument : request.display;
+}
+
 std::string Describe(const char* name, const std::optional<std::string>& value) {
     return value ? std::string(name) + "=\"" + *value + "\"" : std::string(name) + " not set";
 }
@@ -48,7 +54,13 @@ DisplayRequest CurrentDisplayRequest(int argc, char** argv) {
     DisplayRequest request;
     request.platform = Variable("QT_QPA_PLATFORM").value_or("");
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string_view(argv[i]) == "-platform") request.platform = argv[i + 1];
+        const std::string_view argument = argv[i];
+        if (argument == "-platform") {
+            request.platform = argv[++i];
+            request.platformArgument = true;
+        } else if (argument == "-display") {
+            request.displayArgument = argv[++i];
+        }
     }
     request.display = Variable("DISPLAY");
     request.waylandDisplay = Variable("WAYLAND_DISPLAY");
@@ -57,19 +69,33 @@ DisplayRequest CurrentDisplayRequest(int argc, char** argv) {
 
 bool ClearlyWithoutDisplay(const DisplayRequest& request) {
     // A Wayland client without WAYLAND_DISPLAY still tries "wayland-0".
-    return LooksForX(request) && !request.display &&
+    return LooksForX(request) && !XDisplay(request) &&
            (!request.platform.empty() || !request.waylandDisplay);
 }
 
 std::string NoDisplayLine(std::string_view program, const DisplayRequest& request,
-                          bool platformMissing) {
+                          std::string_view missingPlugin) {
     std::string line = std::string(program) + ": cannot open a display (";
-    if (platformMissing) {
-        return line + "Qt has no plugin for the platform \"" + request.platform +
-               "\"); install it, or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)";
+    if (!missingPlugin.empty()) {
+        const bool wayland = missingPlugin.starts_with("wayland");
+        return line + "Qt has no plugin for the platform \"" + std::string(missingPlugin) +
+               "\"); install it" + (wayland ? " (package qt6-wayland)" : "") +
+               ", or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)";
     }
-    line += request.platform.empty() ? "Qt's default platform"
-                                     : "Qt platform \"" + request.platform + "\"";
+    if (request.platform.empty()) {
+        line += "Qt's default platform";
+    } else {
+        line += (request.platformArgument ? "-platform \"" : "Qt platform \"") + request.platform +
+                "\"";
+    }
+    // The X platform under Wayland, with no X server (XWayland) to talk to.
+    const bool waylandOnly = LooksForX(request) && !XDisplay(request) && request.waylandDisplay;
+    if (waylandOnly) {
+        return line + ", DISPLAY not set, in a Wayland session without XWayland: " +
+               Describe("WAYLAND_DISPLAY", request.waylandDisplay) + "); " + std::string(program) +
+               " uses X under Wayland: turn XWayland on in the session, or set "
+               "QT_QPA_PLATFORM=wayland (package qt6-wayland; the window then cannot stay on top)";
+    }
     bool anySet = false;
     std::string toSet;
     auto mention = [&](const char* name, const std::optional<std::string>& value) {
@@ -77,10 +103,17 @@ std::string NoDisplayLine(std::string_view program, const DisplayRequest& reques
         anySet = anySet || value.has_value();
         toSet += (toSet.empty() ? "" : " or ") + std::string(name);
     };
-    if (LooksForX(request)) mention("DISPLAY", request.display);
+    if (LooksForX(request)) {
+        if (request.displayArgument) {
+            line += ", -display \"" + *request.displayArgument + "\"";
+            anySet = true;
+        } else {
+            mention("DISPLAY", request.display);
+        }
+    }
     if (LooksForWayland(request)) mention("WAYLAND_DISPLAY", request.waylandDisplay);
     line += "); ";
-    if (toSet.empty()) {
+    if (!LooksForX(request) && !LooksForWayland(request)) {
         line += "check that platform's settings, or unset QT_QPA_PLATFORM in a desktop session";
     } else if (anySet) {
         line += "check that the display is running and that you may use it (XAUTHORITY, xhost)";
@@ -93,8 +126,8 @@ std::string NoDisplayLine(std::string_view program, const DisplayRequest& reques
 void EndIfWithoutDisplay(int argc, char** argv) {
     const DisplayRequest request = CurrentDisplayRequest(argc, argv);
     if (!ClearlyWithoutDisplay(request)) return;
-    std::fprintf(stderr, "%s\n", NoDisplayLine(ProgramName(argc, argv), request, false).c_str());
-    std::exit(1);
+    std::fprintf(stderr, "%s\n", NoDisplayLine(ProgramName(argc, argv), request).c_str());
+    std::exit(RecordedEndSignal() ? 0 : 1);
 }
 
 namespace {
@@ -117,6 +150,18 @@ struct StartWatch {
     std::string program;
 };
 
+// From Qt's 'Could not find the Qt platform plugin "wayland" in ""': the
+// platform, which Qt may have chosen itself; empty for other messages.
+std::string MissingPlugin(const QString& text, const DisplayRequest& request) {
+    static const QString kMissing = QStringLiteral("Could not find the Qt platform plugin \"");
+    const qsizetype at = text.indexOf(kMissing);
+    if (at < 0) return {};
+    const qsizetype from = at + kMissing.size();
+    const qsizetype to = text.indexOf(u'"', from);
+    const std::string named = to > from ? text.mid(from, to - from).toStdString() : "";
+    return named.empty() ? (request.platform.empty() ? "default" : request.platform) : named;
+}
+
 // Static: a thread of Qt's may still be logging as the watch ends.
 StartWatch& Watch() {
     static StartWatch watch;
@@ -127,15 +172,20 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
     StartWatch& watch = Watch();
     std::unique_lock lock(watch.mutex);
     if (watch.active && type == QtFatalMsg && text.contains("platform plugin")) {
-        bool missing = false;
+        // A plugin Qt could not find is the cause unless it went on to one it
+        // found and could not start (Qt's own list: wayland, then xcb).
+        std::string missing;
+        bool foundOne = false;
         for (const HeldMessage& message : watch.held) {
-            missing = missing || message.text.contains("Could not find the Qt platform plugin");
+            if (missing.empty()) missing = MissingPlugin(message.text, watch.request);
+            foundOne = foundOne || message.text.contains("even though it was found");
         }
+        if (foundOne) missing.clear();
         const std::string line = NoDisplayLine(watch.program, watch.request, missing);
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
         // Inside the toolkit's constructor: nothing more may run.
-        std::_Exit(1);
+        std::_Exit(RecordedEndSignal() ? 0 : 1);
     }
     if (watch.active && type != QtFatalMsg) {
         watch.held.push_back({type, context.category ? context.category : "", text});

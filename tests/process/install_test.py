@@ -27,7 +27,7 @@ ARGS = None
 ROOT = None  # the DESTDIR
 PREFIX = "usr"
 PROGRAMS = ["kelvane", "kelvane-sim"]
-ICON_SIZES = [16, 32, 48, 64]
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
 
 def installed(*parts):
@@ -84,10 +84,9 @@ class Layout(unittest.TestCase):
             "share/applications/kelvane-sim.desktop",
             "share/man/man1/kelvane.1",
             "share/man/man1/kelvane-sim.1",
-            "share/doc/kelvane/README.md",
+            "share/doc/kelvane/README",
             "share/doc/kelvane/LICENSE",
-            "share/doc/kelvane/copyright",
-            "share/doc/kelvane/changelog.gz",
+            "share/icons/hicolor/scalable/apps/kelvane.svg",
             "share/metainfo/" + os.path.basename(metainfo_path()),
         }
         expected |= {f"share/icons/hicolor/{n}x{n}/apps/kelvane.png" for n in ICON_SIZES}
@@ -137,10 +136,12 @@ class MenuEntries(unittest.TestCase):
             self.assertEqual(entry["Categories"], "System;Monitor;")
             # The window's WM_CLASS is the program's name (window_names_test).
             self.assertEqual(entry["StartupWMClass"], name)
-            for size in ICON_SIZES:
-                icon = installed("share", "icons", "hicolor", f"{size}x{size}", "apps",
-                                 entry["Icon"] + ".png")
-                self.assertTrue(os.path.exists(icon), icon)
+            icons = [os.path.join(f"{size}x{size}", "apps", entry["Icon"] + ".png")
+                     for size in ICON_SIZES]
+            icons.append(os.path.join("scalable", "apps", entry["Icon"] + ".svg"))
+            for icon in icons:
+                path = installed("share", "icons", "hicolor", icon)
+                self.assertTrue(os.path.exists(path), path)
 
 
 class AppStream(unittest.TestCase):
@@ -156,8 +157,9 @@ class AppStream(unittest.TestCase):
         self.assertEqual(os.path.basename(path), component_id + ".metainfo.xml")
         launchable = component.findtext("launchable")
         self.assertTrue(os.path.exists(installed("share", "applications", launchable)))
+        # kelvane-sim comes in a package of its own, which this file is not in.
         binaries = [b.text for b in component.iter("binary")]
-        self.assertEqual(sorted(binaries), sorted(PROGRAMS))
+        self.assertEqual(binaries, ["kelvane"])
         self.assertEqual(component.find("releases/release").get("version"), ARGS.version)
         self.assertTrue(component.findtext("project_license"))
         self.assertTrue(component.findtext("metadata_license"))
@@ -209,7 +211,7 @@ class ManPages(unittest.TestCase):
 
 def options_in_help(name):
     result = run_program(name, ["--help"])
-    return [m.group(1) for m in re.finditer(r"(?m)^  (--\S+)", result.stdout)]
+    return [m.group(1) for m in re.finditer(r"(?m)^  (?:-\w, )?(--\S+)", result.stdout)]
 
 
 def options_in_man_page(name):
@@ -230,10 +232,11 @@ class OptionsDocumented(unittest.TestCase):
 class CommandLine(unittest.TestCase):
     def test_help_goes_to_stdout_with_status_0(self):
         for name in PROGRAMS:
-            result = run_program(name, ["--help"])
-            self.assertEqual((result.returncode, result.stderr), (0, ""), name)
-            self.assertTrue(result.stdout.startswith(f"Usage: {name} [OPTION]...\n"), name)
-            self.assertIn(f"See {name}(1).", result.stdout)
+            for option in ("--help", "-h"):
+                result = run_program(name, [option])
+                self.assertEqual((result.returncode, result.stderr), (0, ""), f"{name} {option}")
+                self.assertTrue(result.stdout.startswith(f"Usage: {name} [OPTION]...\n"), name)
+                self.assertIn(f"See {name}(1).", result.stdout)
 
     def test_version_is_the_projects(self):
         for name in PROGRAMS:
@@ -260,6 +263,11 @@ class CommandLine(unittest.TestCase):
             ("kelvane-sim", ["--lm75=125.5"], "--lm75=125.5"),
             ("kelvane-sim", ["--lm78", "-56"], "--lm78 -56"),
             ("kelvane-sim", ["--lm75"], "--lm75"),
+            ("kelvane-sim", ["--lm75=1e-400"], "--lm75=1e-400"),
+            ("kelvane-sim", ["-lm75=50"], "-lm75=50"),
+            ("kelvane", ["-bus=ports"], "-bus=ports"),
+            ("kelvane", ["-nograb"], "-nograb"),
+            ("kelvane", ["-platform"], "-platform"),
         ]
         for name, arguments, named in cases:
             with self.subTest(name=name, arguments=arguments):
@@ -269,6 +277,20 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertTrue(lines[0].startswith(f"{name}: {named}: "), lines[0])
                 self.assertTrue(lines[0].endswith(f"; try '{name} --help'"), lines[0])
+
+    def test_the_lines_say_what_is_wrong(self):
+        cases = [
+            ("kelvane-sim", ["--lm75=1e-400"], "--lm75=1e-400: too close to zero"),
+            ("kelvane-sim", ["-lm75=50"], "-lm75=50: takes two dashes: --lm75=50"),
+            ("kelvane", ["-bus=ports"], "-bus=ports: takes two dashes: --bus=ports"),
+            ("kelvane", ["-help"], "-help: takes two dashes: --help"),
+            ("kelvane-sim", ["-x"], "-x: unknown option"),
+        ]
+        for name, arguments, line in cases:
+            with self.subTest(name=name, arguments=arguments):
+                result = run_program(name, arguments)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (2, f"{name}: {line}; try '{name} --help'\n"))
 
     def test_qts_own_options_are_left_to_qt(self):
         # With Qt's -platform the program shows its window although the
@@ -297,6 +319,50 @@ class NoDisplay(unittest.TestCase):
                 result.stderr,
                 f'{name}: cannot open a display (Qt platform "xcb", DISPLAY not set); '
                 f"start {name} from a desktop session, or set DISPLAY\n")
+
+    def test_the_line_names_what_was_tried(self):
+        # -platform and -display as given, and a Wayland session without XWayland.
+        wayland_only = ("uses X under Wayland: turn XWayland on in the session, or set "
+                        "QT_QPA_PLATFORM=wayland (package qt6-wayland; the window then cannot "
+                        "stay on top)")
+        cases = [
+            ([], {"QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": "wayland-0"},
+             '(Qt platform "xcb", DISPLAY not set, in a Wayland session without XWayland: '
+             'WAYLAND_DISPLAY="wayland-0"); {name} ' + wayland_only),
+            # Qt tries Wayland first, has no plugin for it here, then X.
+            ([], {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": "wayland-0"},
+             "(Qt's default platform, DISPLAY not set, in a Wayland session without XWayland: "
+             'WAYLAND_DISPLAY="wayland-0"); {name} ' + wayland_only),
+            # -platform wins over QT_QPA_PLATFORM, as in Qt.
+            (["-platform", "xcb"], {"QT_QPA_PLATFORM": "offscreen"},
+             '(-platform "xcb", DISPLAY not set); start {name} from a desktop session, '
+             "or set DISPLAY"),
+        ]
+        for arguments, variables, tail in cases:
+            for name in PROGRAMS:
+                with self.subTest(name=name, arguments=arguments, variables=variables):
+                    env = environment_without_display(
+                        **{k: v for k, v in variables.items() if v is not None})
+                    for unset in (k for k, v in variables.items() if v is None):
+                        env.pop(unset, None)
+                    result = run_program(name, arguments, env=env)
+                    self.assertEqual((result.returncode, result.stdout), (1, ""))
+                    # Where Qt itself fails, kelvane may first have said what became
+                    # of the ports.
+                    self.assertEqual(result.stderr.splitlines()[-1],
+                                     f"{name}: cannot open a display " + tail.format(name=name))
+
+    def test_a_display_argument_is_the_display_tried(self):
+        display = next(f":{n}" for n in range(4000, 5000)
+                       if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+        env = environment_without_display(QT_QPA_PLATFORM="xcb")
+        for name in PROGRAMS:
+            result = run_program(name, ["-display", display], env=env)
+            self.assertEqual((result.returncode, result.stdout), (1, ""), name)
+            self.assertEqual(
+                result.stderr.splitlines()[-1],
+                f'{name}: cannot open a display (Qt platform "xcb", -display "{display}"); '
+                "check that the display is running and that you may use it (XAUTHORITY, xhost)")
 
     def test_one_line_and_status_1_where_the_display_does_not_answer(self):
         display = next(f":{n}" for n in range(4000, 5000)

@@ -21,11 +21,12 @@ def default_signals():
 
 
 class Program:
-    def __init__(self, command, platform_variable="offscreen"):
-        """`platform_variable`: QT_QPA_PLATFORM, or None to leave it unset."""
+    def __init__(self, command, platform_variable="offscreen", **variables):
+        """`platform_variable`: QT_QPA_PLATFORM, or None to leave it unset;
+        `variables`: more of the environment (DISPLAY=...)."""
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env.update(QT_LOGGING_RULES="kelvane.windows.debug=true")
+        env.update(QT_LOGGING_RULES="kelvane.windows.debug=true", **variables)
         if platform_variable:
             env.update(QT_QPA_PLATFORM=platform_variable)
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
@@ -49,6 +50,27 @@ class Program:
                 self.log += chunk
         return True
 
+    def signal_set(self, field):
+        """A signal mask of /proc/PID/status (SigCgt: caught, SigPnd: pending)."""
+        with open(f"/proc/{self.process.pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1], 16)
+        return 0
+
+    def wait_until(self, condition, what):
+        """Spins (yielding) until condition() holds; fails past the deadline."""
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while True:
+            try:
+                if condition():
+                    return
+            except FileNotFoundError:  # /proc/PID: the program has ended
+                pass
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise AssertionError(f"never {what}")
+            os.sched_yield()
+
     def end_with(self, signo):
         """Sends the signal; the exit status and the seconds it took to end."""
         sent = time.monotonic()
@@ -61,3 +83,18 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.communicate()
+
+
+def start_xvfb():
+    """An Xvfb of its own (it chooses a free display): the server and ":N"."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number

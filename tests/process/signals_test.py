@@ -9,15 +9,27 @@ first poll, and the warning box a hot LM75 brings, come at once. How long
 each took from the signal to the end is printed; the test only waits for
 it, with a generous deadline.
 
+A signal that comes before any window exists, from the first line of
+main on, is recorded: the window closes as soon as it exists, and a
+program that ends before it has one ends with status 0. Those cases hold
+the program inside the toolkit's start on a display that takes its
+connection and answers nothing, then let it through to Xvfb, or hang up.
+
     signals_test.py --sim KELVANE_SIM --kelvane KELVANE
 """
 
 import argparse
+import os
+import selectors
 import signal
+import socket
 import sys
+import tempfile
+import threading
 import unittest
 
-from monitor_process import CPU_BOX, MONITOR_SHOWN, SIGNALS, Program
+from monitor_process import (CPU_BOX, DEADLINE_SECONDS, MONITOR_SHOWN, SIGNALS, Program,
+                             start_xvfb)
 
 ARGS = None
 END_TIMES = []
@@ -56,6 +68,136 @@ class SignalsEndThePrograms(unittest.TestCase):
         for signo in SIGNALS:
             with self.subTest(signal=signo.name):
                 self.run_case("kelvane, no box", [ARGS.kelvane], MONITOR_SHOWN, signo)
+
+
+def bit(signo):
+    return 1 << (int(signo) - 1)
+
+
+class HeldDisplay:
+    """An X display that takes a program's connection and holds it: the
+    program waits inside the toolkit's start, before it has any window,
+    until the connection is let through to a real server or hung up."""
+
+    def __init__(self):
+        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+        self.number = next(n for n in range(5000, 6000)
+                           if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+        self.path = f"/tmp/.X11-unix/X{self.number}"
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(self.path)
+        self.listener.listen(4)
+        self.listener.settimeout(DEADLINE_SECONDS)
+
+    def close(self):
+        self.listener.close()
+        os.unlink(self.path)
+
+    def take(self):
+        connection, _ = self.listener.accept()
+        return connection
+
+    @staticmethod
+    def let_through(connection, display):
+        """Relays the connection to the real server at `display` (":N")."""
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.connect(f"/tmp/.X11-unix/X{display[1:]}")
+
+        def relay():
+            with selectors.DefaultSelector() as selector:
+                selector.register(connection, selectors.EVENT_READ, server)
+                selector.register(server, selectors.EVENT_READ, connection)
+                while True:
+                    for key, _ in selector.select():
+                        data = key.fileobj.recv(65536)
+                        if not data:
+                            connection.close()
+                            server.close()
+                            return
+                        key.data.sendall(data)
+
+        threading.Thread(target=relay, daemon=True).start()
+
+
+class SignalsBeforeTheWindow(unittest.TestCase):
+    """A signal that comes while the program is still starting, before it
+    has a window: the window then closes as soon as it exists, and a
+    program that ends before it has one ends with status 0."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, cls.display = start_xvfb()
+        cls.held = HeldDisplay()
+        # On X, Qt talks to D-Bus, whose library keeps a buffer to the end;
+        # a sanitizer build's leak check would count it against the program.
+        cls.suppressions = tempfile.NamedTemporaryFile("w", suffix=".supp")
+        cls.suppressions.write("leak:libdbus-1.so\n")
+        cls.suppressions.flush()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.suppressions.close()
+        cls.held.close()
+        cls.xvfb.terminate()
+        cls.xvfb.wait()
+
+    def programs(self):
+        return [("kelvane-sim", [ARGS.sim, "--speed=1000", "--lm78=30", "--lm75=30"]),
+                ("kelvane", [ARGS.kelvane])]
+
+    def run_held(self, command):
+        # The relay passes bytes, not descriptors: no shared-memory images.
+        return Program(command, "xcb", DISPLAY=f":{self.held.number}", QT_XCB_NO_MITSHM="1",
+                       LSAN_OPTIONS=f"suppressions={self.suppressions.name}:print_suppressions=0")
+
+    def start_held(self, command, signo):
+        """The program, held in its start with the signal taken; its connection."""
+        program = self.run_held(command)
+        connection = self.held.take()
+        # Inside the toolkit's start, so the handler came before.
+        self.assertTrue(program.signal_set("SigCgt") & bit(signo), "the signal is not caught")
+        program.process.send_signal(signo)
+        program.wait_until(
+            lambda: not (program.signal_set("SigPnd") | program.signal_set("ShdPnd")) & bit(signo),
+            f"took {signo.name}")
+        return program, connection
+
+    def test_the_window_closes_as_soon_as_it_exists_with_status_0(self):
+        for name, command in self.programs():
+            for signo in SIGNALS:
+                with self.subTest(program=name, signal=signo.name):
+                    program, connection = self.start_held(command, signo)
+                    try:
+                        self.held.let_through(connection, self.display)
+                        _, rest = program.process.communicate(timeout=DEADLINE_SECONDS)
+                    finally:
+                        program.kill()
+                    log = (program.log + rest).decode(errors="replace")
+                    self.assertEqual(program.process.returncode, 0, f"{name}: {log}")
+                    shown = log.find(MONITOR_SHOWN)
+                    closed = log.find(f"kelvane.windows: signal {int(signo)} closes the windows")
+                    self.assertGreaterEqual(shown, 0, log)
+                    self.assertGreater(closed, shown, log)
+
+    def test_a_program_that_ends_before_its_window_ends_with_status_0(self):
+        # Hung up, the display fails the toolkit's start: status 1 and a
+        # line, or 0 once a signal asked the program to end.
+        for name, command in self.programs():
+            for signo in (None, signal.SIGTERM):
+                with self.subTest(program=name, signal=signo and signo.name):
+                    if signo:
+                        program, connection = self.start_held(command, signo)
+                    else:
+                        program = self.run_held(command)
+                        connection = self.held.take()
+                    try:
+                        connection.close()
+                        _, rest = program.process.communicate(timeout=DEADLINE_SECONDS)
+                    finally:
+                        program.kill()
+                    log = (program.log + rest).decode(errors="replace")
+                    self.assertEqual(program.process.returncode, 0 if signo else 1, log)
+                    self.assertIn(f"{name}: cannot open a display", log)
 
 
 def main():

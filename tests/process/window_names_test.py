@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The monitor window's names on a real X server (Xvfb), as task bars read
 them with xprop: WM_CLASS and the icon name match the program's desktop
-entry, and the window carries its icon.
+entry, and the window carries its icon, in all four sizes.
 
     window_names_test.py --entries DIR PROGRAM...
 """
@@ -14,23 +14,11 @@ import sys
 import time
 import unittest
 
+from monitor_process import start_xvfb
+
 ARGS = None
 MONITOR_TITLE = "Quillon Technology CO., LTD."
 DEADLINE_SECONDS = 30  # for the window to show, not a timing of the program's
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    if not number:
-        server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number
 
 
 def desktop_entry(name):
@@ -100,8 +88,9 @@ class WindowNames(unittest.TestCase):
                 self.assertRegex(props, rf'(?m)^_NET_WM_ICON_NAME\(UTF8_STRING\) = "{name}"$')
                 if name == "kelvane":
                     self.assertEqual(entry["Icon"], name)
-                self.assertRegex(props, r"Icon \(16 x 16\):")
-                self.assertRegex(props, r"Icon \(32 x 32\):")
+                # Every image of the program's icon, for task bars and switchers.
+                sizes = re.findall(r"Icon \((\d+) x (\d+)\):", props)
+                self.assertEqual(sorted(int(w) for w, h in sizes if w == h), [16, 32, 48, 64])
 
 
 def main():
