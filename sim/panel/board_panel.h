@@ -117,7 +117,7 @@ private:
     Controls c_{};
     std::uint64_t polls_ = 0;
 
-    DeferredUpdate busUpdate_{this, [this] { ShowBus(); }};
+    DeferredUpdate busUpdate_{[this] { ShowBus(); }};
     WatchedPorts ports_{board_, [this] { busUpdate_.Request(); }};
 
     std::optional<winfw::ScopedTickObserver> tickObserver_;
