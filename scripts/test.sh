@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: an
-# optimised build, and one under AddressSanitizer and UBSan; then fuzzes;
-# then builds the Debian package from a fresh build and checks it with
-# lintian.
+# Installs what is missing, then builds and runs every test three times:
+# an optimised build, one under AddressSanitizer and UBSan, and one under
+# ThreadSanitizer (the bus thread and the window's); then fuzzes; then
+# builds the Debian package from a fresh build and checks it with lintian.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -17,6 +17,7 @@ run() {  # preset: configure, build and test it
 }
 run release
 run sanitize
+run tsan
 
 # The fuzzer, in a clang build of its own: about a minute from the seed
 # corpus (a crash, a sanitizer report or a broken invariant fails the
