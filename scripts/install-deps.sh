@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core xvfb xauth x11-utils imagemagick
+  # the benchmarks' watch for a window's map event
+  libxcb1-dev bc
   # the install and package checks
   dpkg-dev file lintian desktop-file-utils appstream man-db libcap2-bin
 )
