@@ -1,17 +1,21 @@
 // The monitor window with its bus work on the bus thread: what a tick does
-// while a poll is still on the bus, and the detection started before the
-// window that its initialisation waits for.
+// while a poll is still on the bus, the detection started before the window
+// that its initialisation waits for, and the same port traffic and the same
+// alarms as with the bus work inline.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "monitor/monitor_bus.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/smbus_registers.h"
 #include "res/resources.h"
+#include "testing/fake_ports.h"
 #include "testing/held_ports.h"
 #include "testing/monitor_session.h"
 
@@ -111,6 +115,63 @@ TEST(BusThread, WindowWithoutABusWaitingMakesItsOwn) {
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(g_state.bLM75Found, 1);
     EXPECT_EQ(ports.Count(PortEvent::kRead, 0x296), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a run of the monitor did: every port access and sleep in order, and
+// what the user saw.
+struct RunSeen {
+    std::vector<PortEvent> traffic;
+    std::vector<std::string> boxes;
+    int beeps;
+    std::string sys, cpu;
+    int sysSnooze, cpuSnooze;
+};
+
+// Both chips hot, so that boxes open and ticks come under them; a click on
+// "ISA" between ticks, so that the LM78 changes path.
+RunSeen RunHotBoard(BusMode mode) {
+    FakePorts ports;
+    ports.Script(SMB_STATUS, {0x00});
+    ports.Script(0x296, {40});
+    ports.Script(SMB_DATA0, {70});
+    MonitorSession harness(ports, mode);
+    int nested = 0;
+    harness.onBox = [&](const char*) {
+        if (nested < 2) {
+            ++nested;
+            harness.Tick();
+        }
+        return IDOK;
+    };
+    harness.Open(MonitorSession::Ticks::kOnlyTick);
+    for (int tick = 0; tick < 6; ++tick) {
+        if (tick == 3) harness.ClickIsa();
+        harness.Tick();
+    }
+    return {ports.Events(),
+            harness.boxes,
+            harness.beeps,
+            harness.ShownText(Sensor::kSystem),
+            harness.ShownText(Sensor::kCpu),
+            g_state.nSysSnooze,
+            g_state.nCpuSnooze};
+}
+
+TEST(BusThread, MakesTheSamePortTrafficAndShowsTheSameAsInline) {
+    const RunSeen inlineRun = RunHotBoard(BusMode::Inline);
+    const RunSeen threadRun = RunHotBoard(BusMode::Thread);
+    ASSERT_FALSE(inlineRun.boxes.empty());
+    EXPECT_EQ(threadRun.traffic, inlineRun.traffic);
+    EXPECT_EQ(threadRun.boxes, inlineRun.boxes);
+    EXPECT_EQ(threadRun.beeps, inlineRun.beeps);
+    EXPECT_EQ(threadRun.sys, inlineRun.sys);
+    EXPECT_EQ(threadRun.cpu, inlineRun.cpu);
+    EXPECT_EQ(threadRun.sysSnooze, inlineRun.sysSnooze);
+    EXPECT_EQ(threadRun.cpuSnooze, inlineRun.cpuSnooze);
 }
 
 }  // namespace
