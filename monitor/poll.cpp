@@ -45,15 +45,27 @@ struct CMonitorDlg::Sensor {
 };
 
 CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
-    return {g_state.bLM78Found, m_newest.nSysTemp,  g_state.nSysTemp,
-            m_strSysTemp,       m_strSysLimit,      g_state.bSysAbsentShown,
-            g_state.bSysBoxUp,  g_state.nSysSnooze, "The system is overheating!"};
+    return {.found = g_state.bLM78Found,
+            .newestReading = m_newest.nSysTemp,
+            .lastReading = g_state.nSysTemp,
+            .displayText = m_strSysTemp,
+            .limitText = m_strSysLimit,
+            .absentShown = g_state.bSysAbsentShown,
+            .boxUp = g_state.bSysBoxUp,
+            .snooze = g_state.nSysSnooze,
+            .warning = "The system is overheating!"};
 }
 
 CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
-    return {g_state.bLM75Found, m_newest.nCpuTemp,  g_state.nCpuTemp,
-            m_strCpuTemp,       m_strCpuLimit,      g_state.bCpuAbsentShown,
-            g_state.bCpuBoxUp,  g_state.nCpuSnooze, "The CPU is overheating!"};
+    return {.found = g_state.bLM75Found,
+            .newestReading = m_newest.nCpuTemp,
+            .lastReading = g_state.nCpuTemp,
+            .displayText = m_strCpuTemp,
+            .limitText = m_strCpuLimit,
+            .absentShown = g_state.bCpuAbsentShown,
+            .boxUp = g_state.bCpuBoxUp,
+            .snooze = g_state.nCpuSnooze,
+            .warning = "The CPU is overheating!"};
 }
 
 void CMonitorDlg::OnTimer(UINT nIDEvent) {
