@@ -96,6 +96,12 @@ void CMonitorDlg::AskForReadings() {
     PollReadings* into = &m_pollReadings;
     m_bPollOnBus = true;
     ++m_nPollsAsked;
+    if (!request.bReadLM78 && !request.bReadLM75) {
+        // Neither chip was found: nothing to ask the bus, and no wakeup of it.
+        *into = {};
+        OnPollDone();
+        return;
+    }
     // Inline, the readings are in (OnPollDone has run) when this returns.
     if (!m_pBus->Converse([request, into] { *into = ReadSensors(request); }, *this, WM_POLL_DONE)) {
         m_bPollOnBus = false;

@@ -5,7 +5,10 @@
 // on the bus thread; the widgets need to hear of a burst of them once, on
 // the window's thread, and not at all when nothing happened.
 
+#include <QObject>
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -16,8 +19,13 @@ namespace kelvane::sim::panel {
 class DeferredUpdate {
 public:
     // Made on the window's thread, where the update runs; never once the
-    // object is gone.
-    explicit DeferredUpdate(std::function<void()> update) : update_(std::move(update)) {
+    // object is gone. With a `gap`, the update waits that long after the
+    // first request, so that a burst spread over time (a poll's accesses,
+    // which the bus thread makes while the window's thread is free to
+    // show each) comes into view at once.
+    explicit DeferredUpdate(std::function<void()> update,
+                            std::chrono::milliseconds gap = std::chrono::milliseconds(0))
+        : update_(std::move(update)), gap_(gap) {
         winfw::PreparePostedMessages();
     }
     ~DeferredUpdate() { winfw::DropPosted(this); }
@@ -28,13 +36,20 @@ public:
     void Request() {
         if (queued_.exchange(true)) return;
         winfw::PostToWindowThread(this, [this] {
-            queued_ = false;
-            update_();
+            if (gap_.count() == 0) return Run();
+            QTimer::singleShot(gap_, &context_, [this] { Run(); });
         });
     }
 
 private:
+    void Run() {
+        queued_ = false;
+        update_();
+    }
+
     std::function<void()> update_;
+    std::chrono::milliseconds gap_;
+    QObject context_;  // a pending wait goes with the object
     std::atomic<bool> queued_{false};
 };
 
