@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -109,5 +110,8 @@ int main(int argc, char** argv) {
                                                  std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 
-    return RunMonitor(*road.backend, argc, argv);
+    // The first thread, now that no right is left to inherit: the start-up
+    // detection runs on it while Qt starts.
+    MonitorBus monitorBus = StartMonitorBus(*road.backend);
+    return RunMonitor(std::move(monitorBus), *road.backend, argc, argv);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/run_monitor.h"
@@ -15,6 +16,7 @@
 #include "sim/panel/default_board.h"
 #include "sim/panel/host_sensors.h"
 #include "sim/panel/start_board.h"
+#include "winfw/display.h"
 #include "winfw/end_signals.h"
 #include "winfw/qt_bridge.h"
 
@@ -27,26 +29,37 @@ int main(int argc, char** argv) {
                                                            argv, std::cout, std::cerr)) {
         return *status;
     }
-    // The application is made here, before AfxWinMain, because the panel
-    // needs it; AfxWinMain then uses this one.
-    const std::unique_ptr<QApplication> application = kelvane::winfw::OpenApplication(argc, argv);
+    kelvane::winfw::EndIfWithoutDisplay(argc, argv);
     kelvane::base::SetTimeCompression(settings.speed);
 
+    // The board as the options and the host's sensors set it, before
+    // anything of Qt's: the monitor looks for the chips on it at once, on
+    // its bus thread, while Qt, the panel and the window start.
     kelvane::sim::board::SimulatedBoard board;
     kelvane::sim::panel::SetUpDefaultBoard(board);
     kelvane::sim::panel::LibsensorsHostSensors sensors;
+    kelvane::sim::panel::DefaultSources sources = kelvane::sim::panel::ChooseUsableSources(sensors);
+    if (settings.lm78Celsius) sources.lm78.reset();  // set by hand instead
+    if (settings.lm75Celsius) sources.lm75.reset();
+    kelvane::sim::panel::FollowSources(board, sensors, sources);
+    kelvane::sim::panel::ApplyStartSettings(settings, board);
+    MonitorBus monitorBus = StartMonitorBus(board);
+
+    // The application is made here, before AfxWinMain, because the panel
+    // needs it; AfxWinMain then uses this one.
+    const std::unique_ptr<QApplication> application = kelvane::winfw::OpenApplication(argc, argv);
 
     int status = 0;
     {
         kelvane::sim::panel::BoardPanel panel(board, sensors);
-        kelvane::sim::panel::FollowDefaultSources(panel, sensors);
+        kelvane::sim::panel::FollowSources(panel, sources);
         kelvane::sim::panel::ApplyStartSettings(settings, panel);
         panel.show();
 
-        // The monitor reaches the board through the panel, which shows
-        // the accesses as they come. Returns once the monitor window has
-        // closed; the panel goes with it.
-        status = RunMonitor(panel.Ports(), argc, argv);
+        // From the first poll on, the monitor reaches the board through
+        // the panel, which shows the accesses as they come. Returns once
+        // the monitor window has closed; the panel goes with it.
+        status = RunMonitor(std::move(monitorBus), panel.Ports(), argc, argv);
     }
     return status;
 }

@@ -1,10 +1,20 @@
 #include "app/run_monitor.h"
 
+#include "monitor/monitor_bus.h"
 #include "res/resources.h"
 #include "winfw/framework.h"
 
-int RunMonitor(kelvane::io::PortBackend& ports, int argc, char** argv) {
+void MonitorBusDeleter::operator()(CMonitorBus* bus) const { delete bus; }
+
+MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports) {
+    return MonitorBus(new CMonitorBus(ports, BusMode::Thread));
+}
+
+int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv) {
     const kelvane::io::ScopedPorts scopedPorts(ports);
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
-    return AfxWinMain(argc, argv);
+    const int status = AfxWinMain(argc, argv);
+    // The window stopped it as it went, unless it never came to be.
+    bus.reset();
+    return status;
 }

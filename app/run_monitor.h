@@ -1,10 +1,26 @@
 #pragma once
-// What both programs end with: the monitor window on the ports they chose,
-// with the program's resources, until the user closes it.
+// What both programs end with: the monitor's bus, started as soon as the
+// road is chosen so that the start-up detection runs while the toolkit
+// starts; then the monitor window on the ports they chose, with the
+// program's resources, until the user closes it.
+
+#include <memory>
 
 #include "io/ports.h"
 
-// Runs the application (its monitor window) with `ports` behind the
-// monitor; the ports are left before this returns, so nothing reaches them
+class CMonitorBus;  // monitor/monitor_bus.h
+struct MonitorBusDeleter {
+    void operator()(CMonitorBus* bus) const;
+};
+using MonitorBus = std::unique_ptr<CMonitorBus, MonitorBusDeleter>;
+
+// Starts the bus thread, and on it the start-up detection on `ports`
+// (which must outlive the bus). Call it once the process's rights are
+// dropped, since a thread made before would keep them.
+MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports);
+
+// Runs the application (its monitor window, which takes `bus` and its
+// detection) with `ports` behind the monitor's polls; the bus is stopped and
+// the ports are left before this returns, so nothing reaches them
 // afterwards. Returns the exit status.
-int RunMonitor(kelvane::io::PortBackend& ports, int argc, char** argv);
+int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv);

@@ -1,8 +1,10 @@
 #pragma once
 // The fuzzer's bytes as the whole bus: every port read (host status, data
 // 0, the ISA data port) is the next byte from the front of the input, and
-// the user's actions come from its far end. Once the two meet, reads give
-// 0x00 (an idle host, an empty register), so every status wait ends.
+// the user's actions come from its far end (the last byte first says where
+// the bus work runs). Once the two meet, reads give 0x00 (an idle host, an
+// empty register), so every status wait ends. The bus thread reads from
+// the front only while the user waits for it.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzzer's seed corpus (fuzz/corpus/). Each seed is the bus's
-bytes from the front and the user's actions read from the far end, as
-kelvane_monitor_fuzzer takes them; run it again after changing a seed."""
+bytes from the front and the user's actions read from the far end, after
+the last byte that says where the bus work runs, as kelvane_monitor_fuzzer
+takes them; run it again after changing a seed."""
 
 import pathlib
 
@@ -59,7 +60,12 @@ SEEDS = {
                  [ISA, TICK, TICK, SMB, TICK]),
 }
 
+# The input's last byte, read before the actions: odd runs the bus work on
+# the bus thread, even inline. Each seed is written for both.
+INLINE, THREAD = 0, 1
+
 corpus = pathlib.Path(__file__).resolve().parent / "corpus"
 corpus.mkdir(exist_ok=True)
 for name, (bus, actions) in SEEDS.items():
-    (corpus / name).write_bytes(bytes(bus + actions[::-1]))
+    for suffix, where in (("", INLINE), ("_thread", THREAD)):
+        (corpus / (name + suffix)).write_bytes(bytes(bus + actions[::-1] + [where]))

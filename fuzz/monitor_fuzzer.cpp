@@ -1,11 +1,13 @@
 // The fuzz target: the whole monitor window, through start-up and a few
 // ticks, on a bus whose every byte and a user whose every action come from
-// the fuzzer's input. Crashes, sanitizer reports, unbounded status waits
-// and broken invariants are its findings.
+// the fuzzer's input, the bus work on the bus thread or inline as the input
+// says. Crashes, sanitizer reports, unbounded status waits and broken
+// invariants are its findings.
 
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "base/clock.h"
 #include "fuzz/fuzzed_user.h"
@@ -20,7 +22,11 @@ constexpr std::uint32_t kTimeCompression = 1000;
 
 void Run(const std::uint8_t* data, std::size_t size) {
     kelvane::fuzz::InputBus bus(data, size);
-    kelvane::testing::MonitorSession session(bus);
+    // The input's last byte says where the bus work runs, so that the
+    // fuzzer tries the bus thread and the inline run alike.
+    const std::optional<std::uint8_t> where = bus.NextAction();
+    const BusMode mode = where && (*where & 1) ? BusMode::Thread : BusMode::Inline;
+    kelvane::testing::MonitorSession session(bus, mode);
     kelvane::fuzz::FuzzedUser(session, bus).Run();
 }
 

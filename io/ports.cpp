@@ -5,11 +5,19 @@
 namespace kelvane::io {
 namespace {
 PortBackend* g_backend = nullptr;
-}
+thread_local PortBackend* t_backend = nullptr;
+}  // namespace
 
 void UsePortBackend(PortBackend& backend) { g_backend = &backend; }
 
-PortBackend& CurrentPortBackend() { return g_backend ? *g_backend : AbsentBus(); }
+PortBackend& CurrentPortBackend() {
+    if (t_backend) return *t_backend;
+    return g_backend ? *g_backend : AbsentBus();
+}
+
+ScopedThreadPorts::ScopedThreadPorts(PortBackend& backend) { t_backend = &backend; }
+
+ScopedThreadPorts::~ScopedThreadPorts() { t_backend = nullptr; }
 
 }  // namespace kelvane::io
 

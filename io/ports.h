@@ -28,7 +28,9 @@ public:
 };
 
 // The backend must outlive every port access made through it. Until one is
-// chosen, the ports behave as a bus where nothing answers.
+// chosen, the ports behave as a bus where nothing answers. The choice is
+// the process's, made on the window's thread; a thread may put one of its
+// own in front of it (ScopedThreadPorts).
 void UsePortBackend(PortBackend& backend);
 PortBackend& CurrentPortBackend();
 
@@ -44,6 +46,17 @@ public:
 
 private:
     PortBackend& previous_;
+};
+
+// The calling thread's port accesses go to `backend` for the life of the
+// object, whatever the process uses: the bus thread's conversations, which
+// shutdown can cut off. Not nested.
+class ScopedThreadPorts {
+public:
+    explicit ScopedThreadPorts(PortBackend& backend);
+    ~ScopedThreadPorts();
+    ScopedThreadPorts(const ScopedThreadPorts&) = delete;
+    ScopedThreadPorts& operator=(const ScopedThreadPorts&) = delete;
 };
 
 }  // namespace kelvane::io

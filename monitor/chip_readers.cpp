@@ -1,5 +1,6 @@
 // Turning a sensor chip's register into a byte: the LM78 over the path the
-// interface boxes select at this very call, the LM75 always over the SMBus.
+// interface boxes select (as they stood when the read was asked for), the
+// LM75 always over the SMBus. Both run on the bus and touch no window.
 
 #include "io/ports.h"
 #include "monitor/monitor_dlg.h"
@@ -7,19 +8,21 @@
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 
-int CMonitorDlg::ReadLM78(int reg) {
+int CMonitorDlg::ReadLM78(int reg, const Lm78Boxes& boxes) {
     const auto registerNumber = static_cast<std::uint8_t>(reg);
-    if (m_btnIsa.GetCheck() == BST_CHECKED) {
+    if (boxes.nIsa == BST_CHECKED) {
         WritePortByte(LM78_INDEX_PORT, registerNumber);
         return ReadPortByte(LM78_DATA_PORT);
     }
-    if (m_btnSmb78.GetCheck() == BST_CHECKED) {
+    if (boxes.nSmb == BST_CHECKED) {
         return SmbRead({.readAddress = LM78_SMB_READ_ADDR,
                         .command = registerNumber,
                         .control = SMB_CTL_BYTE_DATA});
     }
     return 0;
 }
+
+Lm78Boxes CMonitorDlg::Lm78BoxesNow() { return {m_btnIsa.GetCheck(), m_btnSmb78.GetCheck()}; }
 
 int CMonitorDlg::ReadLM75(int reg, int address) {
     const auto readAddress = static_cast<std::uint8_t>((address & 0xFF) + 1);

@@ -4,12 +4,15 @@
 
 #include "monitor/monitor_dlg.h"
 
+#include "monitor/monitor_bus.h"
 #include "monitor/monitoring_state.h"
 
 CMonitorDlg::CMonitorDlg(CWnd* pParent)
     : CDialog(CMonitorDlg::IDD, pParent), m_hIcon(LoadIcon(IDR_MAINFRAME)) {}
 
-CMonitorDlg::~CMonitorDlg() = default;
+// The window goes first, while this is still a monitor window: its end
+// stops the bus (OnDestroy).
+CMonitorDlg::~CMonitorDlg() { DestroyWindow(); }
 
 void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -28,6 +31,12 @@ void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_CPU_TEMP, m_strCpuTemp);
     // The first exchange, made while the window initialises, finds the chips.
     if (!g_state.bInitDone) DetectSensors();
+}
+
+void CMonitorDlg::OnDestroy() {
+    // Nothing touches a port once the window is gone: a poll on the bus is
+    // cut short here, and the bus thread ends.
+    if (m_pBus) m_pBus->Stop();
 }
 
 BOOL CMonitorDlg::OnInitDialog() {
@@ -65,6 +74,8 @@ const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
         MapCommand<&CMonitorDlg::OnCloseupSysLimit>(CBN_CLOSEUP, IDC_SYS_LIMIT),
         MapCommand<&CMonitorDlg::OnKillfocusCpuLimit>(CBN_KILLFOCUS, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnKillfocusSysLimit>(CBN_KILLFOCUS, IDC_SYS_LIMIT),
+        MapMessage<&CMonitorDlg::OnPollDone>(WM_POLL_DONE),
+        MapMessage<&CMonitorDlg::OnDestroy>(WM_DESTROY),
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};
     return &map;

@@ -2,8 +2,45 @@
 // The monitor window: reads the two sensors, shows them, and warns when
 // either is above its limit. All of the program's behaviour lives here.
 
+#include <memory>
+
 #include "res/resource.h"
 #include "winfw/framework.h"
+
+class CMonitorBus;
+
+// The LM78's interface boxes ("ISA", "SMB bus") as they stood, each
+// BST_CHECKED or not: which path a read of the chip takes.
+struct Lm78Boxes {
+    int nIsa;
+    int nSmb;
+};
+
+// What the start-up detection read on the bus (startup.cpp), raw: whether
+// a host answered the probe, and then each chip's byte.
+struct DetectionReadings {
+    int bHostAnswered = 0;
+    int nSysTemp = 0;  // the LM78 over the ISA pair
+    int nCpuTemp = 0;  // the LM75 over the SMBus
+};
+
+// What a tick asks of the bus (poll.cpp): the chips found at start, the
+// LM78's path as the boxes stood at the tick, and the LM75's address.
+struct PollRequest {
+    int bReadLM78;
+    int bReadLM75;
+    Lm78Boxes lm78Boxes;
+    int nLM75Addr;
+};
+
+// A tick's readings, raw bytes; 0 for a chip not read.
+struct PollReadings {
+    int nSysTemp = 0;
+    int nCpuTemp = 0;
+};
+
+// The bus tells the window that a poll's readings are in.
+inline constexpr UINT WM_POLL_DONE = WM_APP + 1;
 
 class CMonitorDlg : public CDialog {
 public:
@@ -13,10 +50,27 @@ public:
     enum { IDD = IDD_MONITOR_DIALOG };
 
     // Sensor chip readers (chip_readers.cpp): the raw register byte, 0-255.
-    int ReadLM78(int reg);
+    // They touch no window: they run on the bus.
+    static int ReadLM78(int reg, const Lm78Boxes& boxes);
     static int ReadLM75(int reg, int address);
+    // The LM78's boxes now, for the next read.
+    Lm78Boxes Lm78BoxesNow();
+
+    // The bus's conversations: the start-up detection's part on the bus
+    // (startup.cpp), and a tick's reads (poll.cpp), each chip found at
+    // start in turn, the system first.
+    static DetectionReadings DetectOnBus(int lm75Address);
+    static PollReadings ReadSensors(const PollRequest& request);
 
     BOOL OnInitDialog() override;
+
+    // The poll as the bus runs it: polls asked for, polls whose readings
+    // came back, and ticks that came while a poll was still on the bus
+    // (they ask for none).
+    unsigned PollsAsked() const { return m_nPollsAsked; }
+    unsigned PollsAnswered() const { return m_nPollsAnswered; }
+    unsigned TicksWhileBusy() const { return m_nTicksWhileBusy; }
+    bool PollOnTheBus() const { return m_bPollOnBus; }
 
     // Dialog data, in exchange order of construction.
     CString m_strSysLimit;
@@ -54,6 +108,8 @@ protected:
     void OnCloseupSysLimit();
     void OnKillfocusCpuLimit();
     void OnKillfocusSysLimit();
+    void OnPollDone();
+    void OnDestroy();
 
 private:
     // The activity indicator runs from 0 to this, one step per tick.
@@ -64,7 +120,7 @@ private:
     Sensor CpuSensor();
     // Start-up detection (startup.cpp): once per run, from the first exchange.
     void DetectSensors();
-    // One sensor's part of a tick (poll.cpp).
+    // One sensor's part of a tick (poll.cpp), once its reading is in.
     void PollSensor(const Sensor& sensor);
     void StepActivity();
     // The desktop's notification of a warning box about to open
@@ -78,4 +134,18 @@ private:
     // confirmed; the window's refreshes leave such text alone.
     BOOL m_bSysLimitTyped = FALSE;
     BOOL m_bCpuLimitTyped = FALSE;
+
+    void AskForReadings();
+
+    // The bus: the one a main started, else the window's own.
+    CMonitorBus* m_pBus = nullptr;
+    std::unique_ptr<CMonitorBus> m_pOwnBus;
+    // The poll on the bus: the bus writes m_pollReadings; the window reads
+    // it once the bus has let go of it.
+    bool m_bPollOnBus = false;
+    PollReadings m_pollReadings;
+    PollReadings m_newest;  // the last readings that came back
+    unsigned m_nPollsAsked = 0;
+    unsigned m_nPollsAnswered = 0;
+    unsigned m_nTicksWhileBusy = 0;
 };

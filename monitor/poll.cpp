@@ -1,10 +1,12 @@
-// The poll: every tick steps the activity indicator, reads each chip that
-// answered at start, shows the reading and runs that sensor's alarm.
+// The poll: every tick steps the activity indicator and asks the bus for
+// the readings of each chip that answered at start; when they come back,
+// the window shows each and runs that sensor's alarm, the system first.
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include "monitor/monitor_bus.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
@@ -32,7 +34,7 @@ int LimitValue(const CString& text) {
 // What differs between the system and the CPU sensor; the branch is shared.
 struct CMonitorDlg::Sensor {
     int& found;
-    int (*read)(CMonitorDlg&);
+    const int& newestReading;  // as the last poll to come back brought it
     int& lastReading;
     CString& displayText;
     CString& limitText;
@@ -43,36 +45,80 @@ struct CMonitorDlg::Sensor {
 };
 
 CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
-    return {g_state.bLM78Found,
-            [](CMonitorDlg& dlg) { return dlg.ReadLM78(LM78_REG_TEMP); },
-            g_state.nSysTemp,
-            m_strSysTemp,
-            m_strSysLimit,
-            g_state.bSysAbsentShown,
-            g_state.bSysBoxUp,
-            g_state.nSysSnooze,
-            "The system is overheating!"};
+    return {.found = g_state.bLM78Found,
+            .newestReading = m_newest.nSysTemp,
+            .lastReading = g_state.nSysTemp,
+            .displayText = m_strSysTemp,
+            .limitText = m_strSysLimit,
+            .absentShown = g_state.bSysAbsentShown,
+            .boxUp = g_state.bSysBoxUp,
+            .snooze = g_state.nSysSnooze,
+            .warning = "The system is overheating!"};
 }
 
 CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
-    return {g_state.bLM75Found,
-            [](CMonitorDlg&) { return ReadLM75(LM75_REG_TEMP, g_state.nLM75Addr); },
-            g_state.nCpuTemp,
-            m_strCpuTemp,
-            m_strCpuLimit,
-            g_state.bCpuAbsentShown,
-            g_state.bCpuBoxUp,
-            g_state.nCpuSnooze,
-            "The CPU is overheating!"};
+    return {.found = g_state.bLM75Found,
+            .newestReading = m_newest.nCpuTemp,
+            .lastReading = g_state.nCpuTemp,
+            .displayText = m_strCpuTemp,
+            .limitText = m_strCpuLimit,
+            .absentShown = g_state.bCpuAbsentShown,
+            .boxUp = g_state.bCpuBoxUp,
+            .snooze = g_state.nCpuSnooze,
+            .warning = "The CPU is overheating!"};
 }
 
 void CMonitorDlg::OnTimer(UINT nIDEvent) {
     if (nIDEvent == IDT_POLL) {
         StepActivity();
-        PollSensor(SystemSensor());
-        PollSensor(CpuSensor());
+        AskForReadings();
     }
     CDialog::OnTimer(nIDEvent);
+}
+
+PollReadings CMonitorDlg::ReadSensors(const PollRequest& request) {
+    PollReadings readings;
+    if (request.bReadLM78) readings.nSysTemp = ReadLM78(LM78_REG_TEMP, request.lm78Boxes);
+    if (request.bReadLM75) readings.nCpuTemp = ReadLM75(LM75_REG_TEMP, request.nLM75Addr);
+    return readings;
+}
+
+void CMonitorDlg::AskForReadings() {
+    if (!m_pBus) return;  // not initialised: nothing was found to read
+    // One conversation at a time: a tick that finds the last poll still on
+    // the bus starts none.
+    if (m_bPollOnBus) {
+        ++m_nTicksWhileBusy;
+        return;
+    }
+    const PollRequest request{g_state.bLM78Found, g_state.bLM75Found, Lm78BoxesNow(),
+                              g_state.nLM75Addr};
+    PollReadings* into = &m_pollReadings;
+    m_bPollOnBus = true;
+    ++m_nPollsAsked;
+    if (!request.bReadLM78 && !request.bReadLM75) {
+        // Neither chip was found: nothing to ask the bus, and no wakeup of it.
+        *into = {};
+        OnPollDone();
+        return;
+    }
+    // Inline, the readings are in (OnPollDone has run) when this returns.
+    if (!m_pBus->Converse([request, into] { *into = ReadSensors(request); }, *this, WM_POLL_DONE)) {
+        m_bPollOnBus = false;
+    }
+}
+
+void CMonitorDlg::OnPollDone() {
+    // Only once the bus has let go of the readings asked for.
+    if (!m_bPollOnBus || !m_pBus->Idle()) return;
+    m_bPollOnBus = false;
+    ++m_nPollsAnswered;
+    m_newest = m_pollReadings;
+    // A warning box up in the system's branch lets later polls come back
+    // under it: the CPU's branch then takes the newest reading there is,
+    // as a read made after the box would have.
+    PollSensor(SystemSensor());
+    PollSensor(CpuSensor());
 }
 
 void CMonitorDlg::StepActivity() {
@@ -90,7 +136,7 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
         return;
     }
 
-    int reading = sensor.read(*this);
+    int reading = sensor.newestReading;
     if (reading == SMB_NO_ANSWER) reading = 0;
     sensor.lastReading = reading;
     const int celsius = Celsius(reading);

@@ -7,7 +7,6 @@
 
 #include "base/clock.h"
 #include "io/ports.h"
-#include "monitor/monitor_dlg.h"
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 
@@ -31,8 +30,11 @@ bool WaitIdleSeeing(std::uint8_t& seen) {
         if (status & SMB_STATUS_BUSY) SmbSpinDelay();
         // Writing back what was read clears exactly the latched bits.
         WritePortByte(SMB_STATUS, status);
-        // A pass once begun runs to its end; only then may time run out.
-        if (kelvane::base::SteadyNow() >= deadline) return false;
+        // A pass once begun runs to its end; only then may time run out,
+        // or shutdown end the wait.
+        if (kelvane::base::SteadyNow() >= deadline || kelvane::base::ThisThreadInterrupted()) {
+            return false;
+        }
     }
     return false;
 }
@@ -57,7 +59,12 @@ void SmbSpinDelay() {
     const std::uint32_t loops =
         std::max<std::uint32_t>(SMB_SPIN_LOOPS / kelvane::base::TimeCompression(), 1);
     // Each pass is a volatile read and write, which the compiler must keep.
-    for (std::uint32_t i = 0; i < loops; ++i) g_spinIterations = g_spinIterations + 1;
+    // Shutdown ends a spin early (looked at now and then: it costs a load).
+    constexpr std::uint32_t kLookEvery = 1024;
+    for (std::uint32_t i = 0; i < loops; ++i) {
+        if (i % kLookEvery == 0 && i > 0 && kelvane::base::ThisThreadInterrupted()) return;
+        g_spinIterations = g_spinIterations + 1;
+    }
 }
 
 SmbOutcome SmbTransfer(std::uint8_t control) {

@@ -1,6 +1,10 @@
 // Finding the chips, once per run, as the window is first initialised. A
 // chip that does not answer here is not tried again until the next run.
+// The reads run on the bus, started before the window is built; the
+// window's first exchange waits for them and sets its boxes and texts.
 
+#include "io/ports.h"
+#include "monitor/monitor_bus.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
@@ -13,18 +17,40 @@ constexpr int kDefaultSysLimitEntry = 5;  // "55"
 constexpr int kDefaultCpuLimitEntry = 7;  // "65"
 }  // namespace
 
+DetectionReadings CMonitorDlg::DetectOnBus(int lm75Address) {
+    DetectionReadings found;
+    // Without a host the LM78 is not tried over ISA either.
+    if (SmbProbe() != 1) return found;
+    found.bHostAnswered = 1;
+    // "ISA" is checked for this read, "SMB bus" as the window made it.
+    found.nSysTemp = ReadLM78(LM78_REG_TEMP, {.nIsa = BST_CHECKED, .nSmb = BST_UNCHECKED});
+    found.nCpuTemp = ReadLM75(LM75_REG_TEMP, lm75Address);
+    return found;
+}
+
 void CMonitorDlg::DetectSensors() {
     if (g_state.bInitDone) return;
 
-    if (SmbProbe() != 1) {
-        // Without a host the LM78 is not tried over ISA either.
+    // A main started the detection as soon as it had chosen the road; a
+    // window opened without one starts it now.
+    m_pBus = CMonitorBus::TakeWaiting();
+    if (!m_pBus) {
+        m_pOwnBus =
+            std::make_unique<CMonitorBus>(kelvane::io::CurrentPortBackend(), BusMode::Thread);
+        m_pBus = m_pOwnBus.get();
+    }
+    const DetectionReadings& found = m_pBus->Detection();
+
+    if (!found.bHostAnswered) {
+        // No host: neither chip was tried.
         g_state.bLM75Found = 0;
         g_state.bLM78Found = 0;
         m_strSysTemp = "N.A.";
         m_strCpuTemp = "N.A.";
     } else {
+        // Read over the ISA pair, as "ISA" says.
         m_btnIsa.SetCheck(BST_CHECKED);
-        g_state.nSysTemp = ReadLM78(LM78_REG_TEMP);
+        g_state.nSysTemp = found.nSysTemp;
         if (g_state.nSysTemp == SMB_NO_ANSWER) g_state.nSysTemp = 0;
         if (g_state.nSysTemp == 0) {
             g_state.bLM78Found = 0;
@@ -38,7 +64,7 @@ void CMonitorDlg::DetectSensors() {
             m_btnSmb78.SetCheck(BST_CHECKED);
         }
 
-        g_state.nCpuTemp = ReadLM75(LM75_REG_TEMP, g_state.nLM75Addr);
+        g_state.nCpuTemp = found.nCpuTemp;
         if (g_state.nCpuTemp == SMB_NO_ANSWER) g_state.nCpuTemp = 0;
         if (g_state.nCpuTemp == 0) {
             g_state.bLM75Found = 0;

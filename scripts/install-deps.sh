@@ -11,6 +11,8 @@ packages=(
   fonts-dejavu-core xvfb xauth x11-utils imagemagick
   # the notification tests' private session bus (dbus-run-session)
   dbus
+  # the benchmarks' watch for a window's map event
+  libxcb1-dev bc
   # the Debian packages (debian/control's Build-Depends are all in this list) and their checks
   build-essential dpkg-dev debhelper file lintian desktop-file-utils appstream man-db libcap2-bin
 )

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: an
-# optimised build, and one under AddressSanitizer and UBSan; then fuzzes;
-# then builds the Debian packages and checks them (lintian, their fields
-# and files), and builds them once more elsewhere to check that the
-# packages come out the same, byte for byte.
+# Installs what is missing, then builds and runs every test three times:
+# an optimised build, one under AddressSanitizer and UBSan, and one under
+# ThreadSanitizer (the bus thread and the window's); then fuzzes; then
+# builds the Debian packages and checks them (lintian, their fields and
+# files), and builds them once more elsewhere to check that the packages
+# come out the same, byte for byte.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -18,6 +19,7 @@ run() {  # preset: configure, build and test it
 }
 run release
 run sanitize
+run tsan
 
 # The fuzzer, in a clang build of its own: about a minute from the seed
 # corpus (a crash, a sanitizer report or a broken invariant fails the

@@ -17,9 +17,10 @@ ProcessUsage CurrentUsage();
 
 // Under AddressSanitizer the resident size also holds the sanitizer's own
 // books (freed blocks held back, the stack of every allocation site seen),
-// which grow for most of a long run; the heap in use does not.
+// which grow for most of a long run; the heap in use does not. So does
+// ThreadSanitizer's shadow of the memory each thread touches.
 constexpr bool kResidentSizeIsTheProgramsOwn =
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     false;
 #else
     true;

@@ -15,9 +15,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvane_soak [--ticks=N] [--seed=S]\n"
+    "usage: kelvane_soak [--ticks=N] [--seed=S] [--bus=thread|inline]\n"
     "  Runs the monitor on the simulated board for N ticks (default 100000), with\n"
-    "  faults, temperatures and user actions drawn from seed S (default: a new one).\n";
+    "  faults, temperatures and user actions drawn from seed S (default: a new one),\n"
+    "  its bus work on the bus thread as in the programs (the default) or inline.\n";
 
 // Bus sleeps and spins run a thousand times faster than the program's own time.
 constexpr std::uint32_t kTimeCompression = 1000;
@@ -25,6 +26,7 @@ constexpr std::uint32_t kTimeCompression = 1000;
 struct Options {
     long ticks = 100000;
     std::uint64_t seed = std::random_device{}();
+    BusMode bus = BusMode::Thread;
 };
 
 bool ParseNumber(const char* text, unsigned long long& value) {
@@ -43,6 +45,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.ticks = long(value);
         } else if (std::strncmp(argument, "--seed=", 7) == 0 && ParseNumber(argument + 7, value)) {
             options.seed = value;
+        } else if (std::strcmp(argument, "--bus=thread") == 0) {
+            options.bus = BusMode::Thread;
+        } else if (std::strcmp(argument, "--bus=inline") == 0) {
+            options.bus = BusMode::Inline;
         } else {
             std::fprintf(stderr, "kelvane_soak: unknown or bad argument \"%s\"\n%s", argument,
                          kUsage);
@@ -64,11 +70,12 @@ int main(int argc, char** argv) {
     kelvane::testing::StartQtWorkerPoolInFull();
     const kelvane::base::ScopedTimeCompression clock(kTimeCompression);
 
-    std::printf("soak: seed %llu, %ld ticks\n", static_cast<unsigned long long>(options.seed),
-                options.ticks);
+    std::printf("soak: seed %llu, %ld ticks, bus work %s\n",
+                static_cast<unsigned long long>(options.seed), options.ticks,
+                kelvane::testing::BusModeName(options.bus));
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    kelvane::soak::SoakRun soak(options.seed, options.ticks);
+    kelvane::soak::SoakRun soak(options.seed, options.ticks, options.bus);
     const bool passed = soak.Run();
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 
@@ -85,14 +92,15 @@ int main(int argc, char** argv) {
     usage("at the end", f.end);
     if (!kelvane::soak::kResidentSizeIsTheProgramsOwn) {
         std::printf(
-            "(under AddressSanitizer: the resident size holds the sanitizer's own books "
+            "(under a sanitizer: the resident size holds the sanitizer's own books "
             "too; the heap in use is what must stay flat)\n");
     }
     std::printf("wall time %.1f s\n", wall.count());
     if (!passed) {
         std::fprintf(stderr, "soak FAILED: %s", soak.failure().c_str());
-        std::fprintf(stderr, "replay: kelvane_soak --seed=%llu --ticks=%ld\n",
-                     static_cast<unsigned long long>(options.seed), options.ticks);
+        std::fprintf(stderr, "replay: kelvane_soak --seed=%llu --ticks=%ld --bus=%s\n",
+                     static_cast<unsigned long long>(options.seed), options.ticks,
+                     kelvane::testing::BusModeName(options.bus));
         return 1;
     }
     std::printf("soak passed\n");

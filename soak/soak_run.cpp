@@ -43,7 +43,8 @@ const char* FaultName(int fault) {
 
 }  // namespace
 
-SoakRun::SoakRun(std::uint64_t seed, long ticks) : seed_(seed), target_(ticks), random_(seed) {}
+SoakRun::SoakRun(std::uint64_t seed, long ticks, BusMode bus)
+    : seed_(seed), target_(ticks), bus_(bus), random_(seed) {}
 
 SoakRun::~SoakRun() = default;
 
@@ -115,7 +116,7 @@ void SoakRun::StartRun() {
     }
     model_.smb = model_.found[0].value_or(false);
 
-    session_ = std::make_unique<MonitorSession>(board_);
+    session_ = std::make_unique<MonitorSession>(board_, bus_);
     session_->whileBoxUp = [this](Sensor sensor) { WhileBoxUp(sensor); };
     session_->Open(MonitorSession::Ticks::kOnlyTick);
     if (!model_.found[1]) model_.found[1] = g_state.bLM75Found != 0;
@@ -347,8 +348,9 @@ void SoakRun::Log(std::string step) {
 
 void SoakRun::Fail(const std::string& what) {
     if (!failure_.empty()) return;
-    failure_ = Format("seed %llu, tick %ld, run %ld: ", static_cast<unsigned long long>(seed_),
-                      figures_.ticks, figures_.runs) +
+    failure_ = Format("seed %llu, tick %ld, run %ld, bus work %s: ",
+                      static_cast<unsigned long long>(seed_), figures_.ticks, figures_.runs,
+                      testing::BusModeName(bus_)) +
                what + "\nthe steps before it, oldest first:\n";
     for (const std::string& step : recent_) failure_ += "  " + step + "\n";
 }

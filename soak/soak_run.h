@@ -49,7 +49,8 @@ public:
     static constexpr std::size_t kHeapSlackKiB = 512;
     static constexpr long kSettledAfterTicks = 1000;
 
-    SoakRun(std::uint64_t seed, long ticks);
+    // `bus`: where each run's bus work runs (the same port traffic either way).
+    SoakRun(std::uint64_t seed, long ticks, BusMode bus);
     ~SoakRun();
 
     // Runs until all ticks are delivered or an invariant breaks; false then.
@@ -89,6 +90,7 @@ private:
 
     std::uint64_t seed_;
     long target_;
+    BusMode bus_;
     SoakRandom random_;
     sim::board::SimulatedBoard board_;
     BoardSettings settings_;

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "monitor/monitor_bus.h"
 #include "monitor/monitoring_state.h"
 #include "res/resources.h"
 #include "winfw/hooks.h"
@@ -24,8 +27,24 @@ const char* WarningText(Sensor sensor) {
     return sensor == Sensor::kSystem ? "The system is overheating!" : "The CPU is overheating!";
 }
 
-MonitorSession::MonitorSession(io::PortBackend& ports)
-    : ports_(ports),
+BusMode DefaultBusMode() {
+    static const BusMode mode =
+        QCoreApplication::arguments().contains("--bus=thread") ? BusMode::Thread : BusMode::Inline;
+    return mode;
+}
+
+const char* BusModeName(BusMode mode) { return mode == BusMode::Thread ? "thread" : "inline"; }
+
+void RunOnBus(io::PortBackend& ports, const std::function<void()>& conversation, BusMode mode) {
+    CBusWorker worker(mode);
+    worker.Start(ports, conversation);
+    worker.WaitIdle();
+}
+
+MonitorSession::MonitorSession(io::PortBackend& ports, BusMode bus)
+    : backend_(ports),
+      busMode_(bus),
+      ports_(ports),
       resources_(KelvaneResources()),
       beepHandler_([this](UINT) { ++beeps; }),
       boxHandler_([this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text); }),
@@ -37,10 +56,12 @@ MonitorSession::MonitorSession(io::PortBackend& ports)
 
 MonitorSession::~MonitorSession() {
     dlg_.reset();
+    bus_.reset();
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = nullptr;
 }
 
 CMonitorDlg& MonitorSession::Open(Ticks ticks) {
+    bus_ = std::make_unique<CMonitorBus>(backend_, busMode_);
     dlg_ = std::make_unique<CMonitorDlg>();
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = dlg_.get();
     if (!dlg_->Create()) {
@@ -59,7 +80,18 @@ CMonitorDlg& MonitorSession::Open(Ticks ticks) {
 
 void MonitorSession::Tick(UINT id) {
     ++ticks_;
+    const unsigned asked = dlg_->PollsAsked();
     dlg_->SendMessage(WM_TIMER, id);
+    if (dlg_->PollsAsked() != asked) WaitForPoll(dlg_->PollsAsked());
+}
+
+void MonitorSession::WaitForPoll(unsigned poll) {
+    // Inline, it came back inside the tick. On the thread, its readings
+    // come as a posted message, which this loop (or a box's, nested in
+    // it) delivers; polls come back in the order asked.
+    while (dlg_->GetSafeHwnd() && dlg_->PollsAnswered() < poll) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 QWidget* MonitorSession::Widget(int id) { return winfw::WidgetOf(dlg_->GetDlgItem(id)->m_hWnd); }

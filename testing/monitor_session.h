@@ -13,14 +13,34 @@
 #include <vector>
 
 #include "io/ports.h"
+#include "monitor/bus_worker.h"
 #include "monitor/monitor_dlg.h"
 #include "winfw/hooks.h"
 #include "winfw/resources.h"
 
+class CMonitorBus;
 class QComboBox;
 class QWidget;
 
 namespace kelvane::testing {
+
+// Where a session's bus work runs unless it says otherwise: on the bus
+// thread when the program was started with --bus=thread (as CTest runs the
+// suites that run on both, a second time), else inline.
+BusMode DefaultBusMode();
+const char* BusModeName(BusMode mode);
+
+// Runs `conversation` as the monitor runs its bus work, its port accesses
+// going to `ports`, and returns once it has ended.
+void RunOnBus(io::PortBackend& ports, const std::function<void()>& conversation,
+              BusMode mode = DefaultBusMode());
+// The same for a conversation with a result: OnBus(ports, [] { return SmbProbe(); }).
+template <typename Conversation>
+auto OnBus(io::PortBackend& ports, Conversation conversation) {
+    decltype(conversation()) result{};
+    RunOnBus(ports, [&] { result = conversation(); });
+    return result;
+}
 
 enum class Sensor { kSystem, kCpu };
 inline constexpr Sensor kSensors[] = {Sensor::kSystem, Sensor::kCpu};
@@ -37,22 +57,31 @@ public:
     // Tick(), or Tick() alone, so that a run replays exactly.
     enum class Ticks { kTimerToo, kOnlyTick };
 
-    // Program-start state on `ports`; the window is not made yet.
-    explicit MonitorSession(io::PortBackend& ports);
+    // Program-start state on `ports`; the window is not made yet. `bus`:
+    // the bus thread, as in the programs, or the bus work inline, each
+    // conversation run before the call that asked for it returns.
+    explicit MonitorSession(io::PortBackend& ports, BusMode bus = DefaultBusMode());
     ~MonitorSession();
     MonitorSession(const MonitorSession&) = delete;
     MonitorSession& operator=(const MonitorSession&) = delete;
 
-    // Builds and initialises the window, so the start-up detection runs.
-    // Where the program's application object is linked in, the window is
-    // its main window, as in a real run. It returns once the window is the
+    // Starts the bus and the start-up detection on it, then builds and
+    // initialises the window, which takes the detection's readings. Where
+    // the program's application object is linked in, the window is its
+    // main window, as in a real run. It returns once the window is the
     // active one. A window that cannot be made (or activated) ends the
     // process with a line saying so.
     CMonitorDlg& Open(Ticks ticks = Ticks::kTimerToo);
     CMonitorDlg& dlg() { return *dlg_; }
+    BusMode Bus() const { return busMode_; }
 
+    // A tick; on the bus thread, it returns once the tick's poll has come
+    // back (serving events meanwhile), so that a test sees what it did.
     void Tick(UINT id = IDT_POLL);
     int TicksDelivered() const { return ticks_; }
+    // Serves events until the poll numbered `poll` (dlg().PollsAsked())
+    // has come back, or the window is gone.
+    void WaitForPoll(unsigned poll);
 
     // The user's gestures.
     void ClickIsa();
@@ -110,11 +139,14 @@ private:
     static void Settle();
     int ShowBox(const char* text);
 
+    io::PortBackend& backend_;
+    BusMode busMode_;
     io::ScopedPorts ports_;
     winfw::ScopedResourceModule resources_;
     winfw::ScopedBeepHandler beepHandler_;
     winfw::ScopedMessageBoxHandler boxHandler_;
     winfw::ScopedNotificationHandler notificationHandler_;
+    std::unique_ptr<CMonitorBus> bus_;  // outlives the window, which stops it
     std::unique_ptr<CMonitorDlg> dlg_;
     int ticks_ = 0;
     int boxesUp_[2] = {0, 0};

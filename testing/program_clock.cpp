@@ -8,7 +8,7 @@ namespace kelvane::testing {
 ProgramClock::ProgramClock() {
     // The waits' bound is not compressed, so neither is the clock they read.
     base::SetSteadyClock([this] {
-        return base::SteadyTime(std::chrono::duration_cast<base::SteadyTime::duration>(now_));
+        return base::SteadyTime(std::chrono::duration_cast<base::SteadyTime::duration>(Now()));
     });
 }
 

@@ -4,6 +4,7 @@
 // holds the window comes out the same on any machine and any build. While
 // it lives it is the steady clock the bus's status waits see.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -18,12 +19,14 @@ public:
     ProgramClock(const ProgramClock&) = delete;
     ProgramClock& operator=(const ProgramClock&) = delete;
 
-    void Advance(std::chrono::nanoseconds program) { now_ += program; }
+    // From any thread: the bus thread's ports charge it, the window's
+    // thread reads it.
+    void Advance(std::chrono::nanoseconds program) { now_ += program.count(); }
     // Program time since the clock was made.
-    std::chrono::nanoseconds Now() const { return now_; }
+    std::chrono::nanoseconds Now() const { return std::chrono::nanoseconds(now_.load()); }
 
 private:
-    std::chrono::nanoseconds now_{0};
+    std::atomic<std::int64_t> now_{0};
 };
 
 // Ports that pass every access on and charge the clock for the time it

@@ -45,7 +45,7 @@ TEST_F(BoardRoundTrip, Lm78BelowZeroReadsAsTwosComplementOnBothPaths) {
         SCOPED_TRACE(isa ? "ISA" : "SMBus");
         dlg.m_btnIsa.SetCheck(isa);
         dlg.m_btnSmb78.SetCheck(!isa);
-        EXPECT_EQ(dlg.ReadLM78(LM78_REG_TEMP), 253);
+        EXPECT_EQ(CMonitorDlg::ReadLM78(LM78_REG_TEMP, dlg.Lm78BoxesNow()), 253);
     }
 }
 
@@ -73,7 +73,7 @@ TEST_P(Lm75Failure, ReadsAsNoAnswerNotTheStaleByteUntilCleared) {
     CMonitorDlg& dlg = harness.Open();
     dlg.m_btnIsa.SetCheck(BST_UNCHECKED);
     dlg.m_btnSmb78.SetCheck(BST_CHECKED);
-    ASSERT_EQ(dlg.ReadLM78(LM78_REG_TEMP), 40);
+    ASSERT_EQ(CMonitorDlg::ReadLM78(LM78_REG_TEMP, dlg.Lm78BoxesNow()), 40);
 
     GetParam().fail(board);
     EXPECT_EQ(ReadLm75(), 0xFF);

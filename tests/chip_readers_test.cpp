@@ -1,5 +1,6 @@
 // The chip readers' choice of path, and the port traffic of every read the
-// monitor makes, against scripted ports.
+// monitor makes, against scripted ports, each read run as the monitor runs
+// it: on the bus thread (with --bus=thread) or inline.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ struct SequenceCase {
     friend void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
     bool isa, smb;  // the LM78's interface boxes
     const std::vector<std::uint8_t>& statuses;
-    std::function<int(CMonitorDlg&)> read;
+    std::function<int(const Lm78Boxes&)> read;
     int reading;
     const std::vector<PortEvent>& sequence;
     std::uint32_t sleptMs;
@@ -74,15 +75,16 @@ TEST_P(ReadSequence, TouchesThePortsInOrder) {
     SetBoxes(c.isa, c.smb);
     ports.Script(SMB_STATUS, c.statuses);
 
-    EXPECT_EQ(c.read(harness.dlg()), c.reading);
+    const Lm78Boxes boxes = harness.dlg().Lm78BoxesNow();
+    EXPECT_EQ(OnBus(ports, [&] { return c.read(boxes); }), c.reading);
 
     EXPECT_EQ(ports.Events(), c.sequence);
     EXPECT_EQ(ports.SleptMilliseconds(), c.sleptMs);
 }
 
-int SmbReadLm78(CMonitorDlg&) { return SmbRead({0x5B, 0x27, SMB_CTL_BYTE_DATA}); }
-int ReadLm78(CMonitorDlg& dlg) { return dlg.ReadLM78(LM78_REG_TEMP); }
-int ReadLm75(CMonitorDlg&) { return CMonitorDlg::ReadLM75(0, 0x98); }
+int SmbReadLm78(const Lm78Boxes&) { return SmbRead({0x5B, 0x27, SMB_CTL_BYTE_DATA}); }
+int ReadLm78(const Lm78Boxes& boxes) { return CMonitorDlg::ReadLM78(LM78_REG_TEMP, boxes); }
+int ReadLm75(const Lm78Boxes&) { return CMonitorDlg::ReadLM75(0, 0x98); }
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, ReadSequence,
@@ -101,11 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ChipReaders, BoxesAreAskedAtEveryRead) {
+    const auto readAsTheyStand = [this] {
+        const Lm78Boxes boxes = harness.dlg().Lm78BoxesNow();
+        RunOnBus(ports, [&] { CMonitorDlg::ReadLM78(LM78_REG_TEMP, boxes); });
+    };
     SetBoxes(true, false);
-    harness.dlg().ReadLM78(LM78_REG_TEMP);
+    readAsTheyStand();
     SetBoxes(false, true);
     ports.ClearEvents();
-    harness.dlg().ReadLM78(LM78_REG_TEMP);
+    readAsTheyStand();
     EXPECT_EQ(ports.Events().front(), Write(SMB_ADDRESS, 0x5B));
     EXPECT_EQ(ports.Count(PortEvent::kWrite, LM78_INDEX_PORT), 0u);
 }

@@ -1,6 +1,7 @@
 // The whole monitor on the real event loop, with the clock compressed a
-// hundredfold: real timers, real warning boxes accepted by a "user" from
-// outside the loop, ticks nested inside the boxes.
+// hundredfold: real timers, the bus thread (a window opened without a
+// program's bus makes its own), real warning boxes accepted by a "user"
+// from outside the loop, ticks nested inside the boxes.
 
 #include <gtest/gtest.h>
 
@@ -82,3 +83,50 @@ TEST(EndToEnd, BoxComesBackOnThe19thTickAfterItWasAcknowledged) {
 }
 
 }  // namespace
+
+// The window's polls run on the bus thread and come back as posted
+// messages; the warning box's own event loop delivers them, so the polls go
+// on (and are shown) while it is up.
+TEST(EndToEnd, PollsComeBackWhileAWarningBoxIsUp) {
+    g_state = {};
+    kelvane::sim::board::SimulatedBoard board;
+    board.SetLm78Temperature(60);  // above the default system limit of 55
+    board.SetLm75Temperature(40);
+    const kelvane::io::ScopedPorts ports(board);
+    const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
+    const kelvane::base::ScopedTimeCompression clock(100);
+    const kelvane::winfw::ScopedBeepHandler quiet([](UINT) {});
+
+    CMonitorDlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    unsigned answeredAtOpen = 0;
+    unsigned answeredUnderTheBox = 0;
+    QString cpuShown;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QMessageBox* box = kelvane::testing::VisibleMessageBox();
+        if (!box) return;
+        if (!answeredAtOpen) {
+            answeredAtOpen = dlg.PollsAnswered();
+            board.SetLm75Temperature(42);  // to see the polls under the box
+            return;
+        }
+        answeredUnderTheBox = dlg.PollsAnswered() - answeredAtOpen;
+        if (answeredUnderTheBox < 3) return;
+        CString text;
+        dlg.GetDlgItem(IDC_CPU_TEMP)->GetWindowText(text);
+        cpuShown = QString::fromUtf8(text.str().c_str());
+        user.stop();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        dlg.EndDialog(IDCANCEL);
+    });
+    user.start();
+    QTimer::singleShot(20000, [&] { dlg.EndDialog(IDCANCEL); });  // never hang the suite
+
+    dlg.DoModal();
+
+    EXPECT_GE(answeredAtOpen, 1u);
+    EXPECT_GE(answeredUnderTheBox, 3u);
+    EXPECT_EQ(cpuShown, "     42");
+}

@@ -3,8 +3,9 @@
 // takes, at start and on a tick, against a table written from the chips'
 // format; and each fault, at start and mid-run, with how long (in program
 // time) a poll then holds the window. Program time is counted, not
-// measured (support/program_clock.h), so the figures are the same on any
-// machine and under the sanitizers.
+// measured (testing/program_clock.h), so the figures are the same on any
+// machine and under the sanitizers. With --bus=thread the polls run on the
+// bus thread while the timer goes on.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,9 @@ public:
         std::size_t boxes = 0;
         const kelvane::winfw::ScopedTickObserver observer([&](HWND window, UINT_PTR) {
             if (window != monitor) return;
+            // On the bus thread a tick may come while the poll is still on
+            // the bus: the window starts no poll with it, nor does the run.
+            if (harness_.dlg().PollOnTheBus()) return;
             // Nothing runs between two polls, so the clock stood still
             // since the last one ended.
             if (started > 0 && started <= polls) {

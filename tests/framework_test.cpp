@@ -30,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/clock.h"
@@ -173,6 +174,8 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
+constexpr UINT kPosted = WM_APP + 7;
+
 class TestDialog : public CDialog {
 public:
     explicit TestDialog(UINT id = IDD_TEST) : CDialog(id) {}
@@ -189,6 +192,11 @@ public:
     std::vector<UINT> ticks;
     std::vector<UINT> sysCommands;
     std::function<void(UINT)> onTick;
+    std::vector<WPARAM> posted;  // kPosted messages, in the order they came
+    std::vector<std::thread::id> postedOn;
+    std::function<void(WPARAM)> onPosted;
+    int destroyed = 0;            // WM_DESTROY
+    bool itemsAtDestroy = false;  // the controls still stood then
     std::function<void()> duringExchange;
     bool nestBeforeDefault = false;
     HICON paintIcon = nullptr;
@@ -229,6 +237,15 @@ protected:
         ticks.push_back(id);
         if (onTick) onTick(id);
     }
+    void OnPosted(UINT wParam, LPARAM) {
+        posted.push_back(wParam);
+        postedOn.push_back(std::this_thread::get_id());
+        if (onPosted) onPosted(wParam);
+    }
+    void OnDestroy() {
+        ++destroyed;
+        itemsAtDestroy = GetDlgItem(IDC_ALARM) != nullptr;
+    }
     void OnPaint() {
         if (!paintIcon) return CDialog::OnPaint();
         CPaintDC dc(this);
@@ -239,6 +256,8 @@ protected:
             MapCommand<&TestDialog::OnAlarm>(BN_CLICKED, IDC_ALARM),
             MapMessage<&TestDialog::OnTimer>(WM_TIMER),
             MapMessage<&TestDialog::OnPaint>(WM_PAINT),
+            MapMessage<&TestDialog::OnPosted>(kPosted),
+            MapMessage<&TestDialog::OnDestroy>(WM_DESTROY),
         };
         static const MessageMap map{CDialog::GetThisMessageMap(), entries};
         return &map;
@@ -715,6 +734,62 @@ TEST_F(FrameworkTest, TicksKeepComingInsideAMessageBoxOpenedByATick) {
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(modality, Qt::WindowModal);
     EXPECT_EQ(parent, dlg.Window());
+}
+
+// --- Posted messages, from other threads -------------------------------
+
+TEST_F(FrameworkTest, PostedMessagesArriveOnTheWindowsThreadInTheOrderPosted) {
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    constexpr WPARAM kCount = 200;
+    HWND window = dlg.GetSafeHwnd();
+    std::thread poster([window] {
+        for (WPARAM i = 0; i < kCount; ++i) EXPECT_TRUE(PostMessage(window, kPosted, i));
+    });
+    poster.join();
+    EXPECT_TRUE(dlg.posted.empty()) << "delivered before the loop ran";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.posted.size() == kCount; }));
+    for (WPARAM i = 0; i < kCount; ++i) EXPECT_EQ(dlg.posted[i], i);
+    EXPECT_THAT(dlg.postedOn, ::testing::Each(std::this_thread::get_id()));
+    EXPECT_FALSE(PostMessage(nullptr, kPosted));
+}
+
+// A handler that runs a nested loop (as a message box does) gets the next
+// posted message inside it.
+TEST_F(FrameworkTest, ANestedLoopDeliversThePostedMessagesBehindIt) {
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    std::vector<std::pair<WPARAM, int>> seen;  // message, depth
+    int depth = 0;
+    dlg.onPosted = [&](WPARAM w) {
+        seen.emplace_back(w, depth);
+        if (w != 1) return;
+        ++depth;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.posted.size() >= 2; }));
+        --depth;
+    };
+    PostMessage(dlg.GetSafeHwnd(), kPosted, 1);
+    PostMessage(dlg.GetSafeHwnd(), kPosted, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.posted.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::pair<WPARAM, int>>{{1, 0}, {2, 1}}));
+}
+
+// The window hears of its end while it still stands; what was posted to
+// it and not yet delivered goes with it.
+TEST_F(FrameworkTest, DestroyedWindowIsToldOnceAndGetsNothingPostedBefore) {
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    std::thread poster([window = dlg.GetSafeHwnd()] { PostMessage(window, kPosted, 5); });
+    poster.join();
+
+    dlg.DestroyWindow();
+    EXPECT_EQ(dlg.destroyed, 1);
+    EXPECT_TRUE(dlg.itemsAtDestroy);
+    QTest::qWait(5);
+    EXPECT_TRUE(dlg.posted.empty());
+    dlg.DestroyWindow();
+    EXPECT_EQ(dlg.destroyed, 1);
 }
 
 // --- Layout, painting, names ---------------------------------------------

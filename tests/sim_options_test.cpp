@@ -9,6 +9,7 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -233,6 +234,74 @@ TEST(SimStartTemperatures, SetTheChipsByHand) {
     EXPECT_EQ(panel.Source(kelvane::sim::panel::SimChip::kLm75), std::nullopt);
     EXPECT_DOUBLE_EQ(board.Lm75Temperature(), 70.5);
     EXPECT_DOUBLE_EQ(board.Lm78Temperature(), -4);  // whole degrees, rounded down
+}
+
+}  // namespace
+
+namespace {
+
+// How a board stands, as far as the command line sets it.
+struct BoardState {
+    bool host, lm78Isa, lm78Smbus, lm75;
+    kelvane::sim::board::Faults faults;
+    double lm78, lm75Celsius;
+    bool operator==(const BoardState& o) const {
+        return std::tie(host, lm78Isa, lm78Smbus, lm75, faults.hostStuckBusy, faults.errorBitStuck,
+                        faults.garbageInData0, faults.lm78StopsAnswering, faults.lm75StopsAnswering,
+                        lm78, lm75Celsius) ==
+               std::tie(o.host, o.lm78Isa, o.lm78Smbus, o.lm75, o.faults.hostStuckBusy,
+                        o.faults.errorBitStuck, o.faults.garbageInData0,
+                        o.faults.lm78StopsAnswering, o.faults.lm75StopsAnswering, o.lm78,
+                        o.lm75Celsius);
+    }
+};
+
+BoardState StateOf(const SimulatedBoard& b) {
+    return {b.HostPresent(), b.Lm78IsaPresent(),  b.Lm78SmbusPresent(), b.Lm75Present(),
+            b.GetFaults(),   b.Lm78Temperature(), b.Lm75Temperature()};
+}
+
+// kelvane-sim sets the board from its command line before Qt starts, so that
+// the monitor can look for the chips meanwhile, and the panel then finds
+// the board so: straight on the board, the settings must come out as the
+// panel's controls make them.
+TEST(SimStartSettings, OnTheBoardComeOutAsThePanelsControlsSetThem) {
+    const std::vector<std::vector<std::string>> commandLines = {
+        {},
+        {"--no-host"},
+        {"--lm78-on=isa", "--no-lm75"},
+        {"--lm78-on=smbus"},
+        {"--lm78-on=none"},
+        {"--stuck-busy", "--error-bit", "--garbage-data0"},
+        {"--lm78-stops-after=0", "--lm75-stops-after=0"},
+        {"--stuck-busy=3", "--lm75-stops-after=2"},  // later: not on the board yet
+        {"--lm78=-3.5", "--lm75=70.5"},
+        {"--lm78=124.9", "--lm75=70.3"},
+        {"--lm78=-55", "--lm75=-0.26"},
+        {"--lm75=125", "--lm75=47.25"},
+    };
+    for (const auto& arguments : commandLines) {
+        std::string shown;
+        for (const std::string& a : arguments) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Parsed parsed = ParseSim(arguments);
+        ASSERT_EQ(parsed.status, std::nullopt) << parsed.err;
+
+        SimulatedBoard straight, throughPanel;
+        kelvane::sim::panel::SetUpDefaultBoard(straight);
+        kelvane::sim::panel::SetUpDefaultBoard(throughPanel);
+        kelvane::testing::FakeHostSensors sensors;
+        kelvane::sim::panel::ApplyStartSettings(parsed.settings, straight);
+        kelvane::sim::panel::BoardPanel panel(throughPanel, sensors, [] { return nullptr; });
+        kelvane::sim::panel::ApplyStartSettings(parsed.settings, panel);
+        EXPECT_EQ(StateOf(straight), StateOf(throughPanel));
+
+        // And the panel made on the board set so leaves it as it is.
+        const BoardState before = StateOf(straight);
+        kelvane::sim::panel::BoardPanel later(straight, sensors, [] { return nullptr; });
+        kelvane::sim::panel::ApplyStartSettings(parsed.settings, later);
+        EXPECT_EQ(StateOf(straight), before);
+    }
 }
 
 }  // namespace

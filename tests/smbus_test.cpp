@@ -1,4 +1,5 @@
-// The conversation with the SMBus host, against scripted ports.
+// The conversation with the SMBus host, against scripted ports, run as the
+// monitor runs it: on the bus thread (with --bus=thread) or inline.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 #include "testing/fake_ports.h"
+#include "testing/monitor_session.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ TEST_P(SmbWaitIdleTest, ClearsLatchedBitsAndSpinsOnlyWhileBusy) {
     ports.Script(SMB_STATUS, c.statuses);
     const std::uint64_t spinsBefore = SmbSpinIterations();
 
-    EXPECT_TRUE(SmbWaitIdle());
+    EXPECT_TRUE(OnBus(ports, [] { return SmbWaitIdle(); }));
 
     EXPECT_EQ(ports.Events(), c.expected);
     EXPECT_EQ(SmbSpinIterations() - spinsBefore, c.spins * 32768);
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SmbusTest, WaitGivesUpAfterExactlyTheBoundedPasses) {
     const kelvane::base::ScopedSteadyClock frozen([] { return kelvane::base::SteadyTime{}; });
     ports.Script(SMB_STATUS, {0x02});
-    EXPECT_FALSE(SmbWaitIdle());
+    EXPECT_FALSE(OnBus(ports, [] { return SmbWaitIdle(); }));
     EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), 65536u);
     EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 65536u);
 }
@@ -90,7 +92,7 @@ TEST_F(SmbusTest, WaitGivesUpAfterAQuarterOfASecond) {
         ports.ClearEvents();
         ports.Script(SMB_STATUS, {0x01});
 
-        EXPECT_FALSE(SmbWaitIdle());
+        EXPECT_FALSE(OnBus(ports, [] { return SmbWaitIdle(); }));
 
         EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_STATUS), 250u);
         EXPECT_EQ(ports.Count(PortEvent::kWrite, SMB_STATUS), 250u);
@@ -114,7 +116,7 @@ TEST_F(SmbusTest, WaitEndsAtOnceWhenNothingDrivesTheBus) {
         SCOPED_TRACE(c.statuses.size());
         ports.ClearEvents();
         ports.Script(SMB_STATUS, c.statuses);
-        EXPECT_FALSE(SmbWaitIdle());
+        EXPECT_FALSE(OnBus(ports, [] { return SmbWaitIdle(); }));
         EXPECT_EQ(ports.Events(), c.expected);
     }
 }
@@ -124,7 +126,7 @@ TEST_F(SmbusTest, WaitEndsAtOnceWhenNothingDrivesTheBus) {
 TEST_F(SmbusTest, ReadWithTheHostGoneTakesOnlyItsSleeps) {
     ports.Script(SMB_STATUS, {0xFF});
     ports.Script(SMB_DATA0, {0xFF});
-    EXPECT_EQ(SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), 0xFF);
+    EXPECT_EQ(OnBus(ports, [] { return SmbRead({0x99, 0, SMB_CTL_WORD_DATA}); }), 0xFF);
     EXPECT_EQ(ports.Events(),
               (std::vector{Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0xFF),
                            Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C),
@@ -142,7 +144,7 @@ TEST_F(SmbusTest, SpinDelayRunsEveryIteration) {
         SCOPED_TRACE(c.compression);
         const kelvane::base::ScopedTimeCompression clock(c.compression);
         const std::uint64_t before = SmbSpinIterations();
-        SmbSpinDelay();
+        RunOnBus(ports, [] { SmbSpinDelay(); });
         EXPECT_EQ(SmbSpinIterations() - before, c.iterations);
     }
     EXPECT_TRUE(ports.Events().empty());
@@ -153,14 +155,14 @@ TEST_F(SmbusTest, ProbeAnswersUnlessStatusReadsAllOnes) {
         SCOPED_TRACE(status);
         ports.ClearEvents();
         ports.Script(SMB_STATUS, {status});
-        EXPECT_EQ(SmbProbe(), status == 0xFF ? 0 : 1);
+        EXPECT_EQ(OnBus(ports, [] { return SmbProbe(); }), status == 0xFF ? 0 : 1);
         EXPECT_EQ(ports.Events(), (std::vector{Read(SMB_STATUS, status), Slept(100)}));
     }
 }
 
 TEST_F(SmbusTest, Lm75ReadAddressStaysWithinTheByte) {
     ports.Script(SMB_STATUS, {0x00});
-    CMonitorDlg::ReadLM75(0, 0xFF);
+    RunOnBus(ports, [] { CMonitorDlg::ReadLM75(0, 0xFF); });
     EXPECT_EQ(ports.Events().front(), Write(SMB_ADDRESS, 0x00));
 }
 
@@ -180,7 +182,11 @@ TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
     ports.Script(SMB_STATUS, GetParam().statuses);
     ports.Script(SMB_DATA0, {42});
 
-    EXPECT_EQ(SmbRead({0x99, 0, SMB_CTL_WORD_DATA}), GetParam().expected);
+    EXPECT_EQ(OnBus(ports,
+                    [] {
+                        return SmbRead({0x99, 0, SMB_CTL_WORD_DATA});
+                    }),
+              GetParam().expected);
     EXPECT_EQ(ports.Events().back(), Read(SMB_DATA0, 42));
 }
 
@@ -188,10 +194,10 @@ TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
 // own tells how it ended.
 TEST_P(SmbReadOutcomeTest, TransferTellsHowItEnded) {
     ports.Script(SMB_STATUS, GetParam().statuses);
-    SmbWaitIdle();
+    RunOnBus(ports, [] { SmbWaitIdle(); });
     ports.ClearEvents();
 
-    EXPECT_EQ(SmbTransfer(SMB_CTL_WORD_DATA), GetParam().outcome);
+    EXPECT_EQ(OnBus(ports, [] { return SmbTransfer(SMB_CTL_WORD_DATA); }), GetParam().outcome);
     EXPECT_EQ(ports.Events().at(0), Write(SMB_CONTROL, 0x4C));
     EXPECT_EQ(ports.Events().at(1), Slept(100));
     EXPECT_EQ(ports.Count(PortEvent::kRead, SMB_DATA0), 0u);

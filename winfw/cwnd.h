@@ -74,3 +74,10 @@ private:
     };
     CurrentMessage current_{};
 };
+
+// Queues a message for `window` and returns at once; the window's thread
+// delivers it from its event loop (a nested one too), in the order posted.
+// Safe from any thread: how another thread hands the window its results.
+// A message for a window that is gone by then is dropped. FALSE when
+// `window` is null or no window of the framework has been made yet.
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -40,6 +40,7 @@ constexpr WORD HIWORD(WPARAM value) { return static_cast<WORD>((value >> 16) & 0
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return WPARAM{low} | (WPARAM{high} << 16); }
 
 // Window messages.
+inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SETTEXT = 0x000C;  // lParam: const char*
 inline constexpr UINT WM_GETTEXT = 0x000D;  // lParam: CString* receiving the text
 inline constexpr UINT WM_PAINT = 0x000F;
@@ -51,6 +52,8 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
+// The first of the messages a program defines for itself.
+inline constexpr UINT WM_APP = 0x8000;
 
 // Button messages, notifications and states.
 inline constexpr UINT BM_GETCHECK = 0x00F0;

@@ -8,6 +8,7 @@
 
 #include "winfw/app.h"
 #include "winfw/hooks.h"
+#include "winfw/posted_messages.h"
 #include "winfw/qt_bridge.h"
 
 namespace kelvane::winfw {
@@ -79,6 +80,8 @@ HWND FindChild(HWND dialog, int id) {
 }
 
 HWND AdoptTopLevel(std::unique_ptr<WindowHandle> window) {
+    // From now on another thread may have a window to post to.
+    PreparePostedMessages();
     HWND handle = window.get();
     ForEachInTree(*window, [](WindowHandle& w) { RegisterWindow(&w); });
     TopLevels().push_back(std::move(window));
@@ -88,7 +91,7 @@ HWND AdoptTopLevel(std::unique_ptr<WindowHandle> window) {
 void DestroyTopLevel(HWND window, bool deferIfBusy) {
     auto& tops = TopLevels();
     auto it = std::find_if(tops.begin(), tops.end(), [&](auto& w) { return w.get() == window; });
-    if (it == tops.end()) return;
+    if (it == tops.end() || window->destroying) return;
 
     // Owned windows go before their owner, as the window system does it.
     std::vector<HWND> owned;
@@ -96,7 +99,12 @@ void DestroyTopLevel(HWND window, bool deferIfBusy) {
         if (other->owner == window) owned.push_back(other.get());
     }
     for (HWND each : owned) DestroyTopLevel(each, deferIfBusy);
+    // The window hears of its end while it still stands: what it runs
+    // besides its messages (another thread) stops here.
+    window->destroying = true;
+    Send(window, WM_DESTROY);
     it = std::find_if(tops.begin(), tops.end(), [&](auto& w) { return w.get() == window; });
+    if (it == tops.end()) return;
     std::unique_ptr<WindowHandle> root = std::move(*it);
     tops.erase(it);
 
@@ -111,6 +119,7 @@ void DestroyTopLevel(HWND window, bool deferIfBusy) {
     ForEachInTree(*root, [](WindowHandle& w) {
         StopTimers(w);
         UnregisterWindow(&w);
+        DropPosted(&w);
         if (w.attached) w.attached->m_hWnd = nullptr;
         w.attached = nullptr;
         if (w.standIn) w.standIn->m_hWnd = nullptr;

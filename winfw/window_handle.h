@@ -62,6 +62,7 @@ struct WindowHandle {
     HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
     QEventLoop* modalLoop = nullptr;      // while DoModal serves it
     bool ended = false;
+    bool destroying = false;  // told WM_DESTROY, on its way out
     std::intptr_t result = -1;
 
     // Trackbars: the selection range, which QSlider lacks.

@@ -1,5 +1,7 @@
 #include "sim/board/simulated_board.h"
 
+#include <mutex>
+
 #include "base/clock.h"
 #include "hw/piix4/piix4_host.h"
 #include "io/port_map.h"
@@ -19,6 +21,11 @@ constexpr std::uint8_t kNothingThere = 0xFF;  // an undriven ISA bus reads high
 struct SimulatedBoard::State {
     State() { host.SetObserver(&log); }
 
+    // The monitor's bus thread reads and writes the ports while the panel
+    // (the window's thread) switches parts and faults. Recursive: the
+    // listener and the sources, called with it held, may ask the board.
+    std::recursive_mutex mutex;
+
     Lm78 lm78;
     Lm75 lm75;
     DeviceBus bus{{&lm78, &lm75}};
@@ -36,6 +43,7 @@ SimulatedBoard::SimulatedBoard() : state_(std::make_unique<State>()) {}
 SimulatedBoard::~SimulatedBoard() = default;
 
 std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
+    const std::lock_guard lock(state_->mutex);
     ++state_->portAccesses;
     if (kHostPorts.Contains(port)) {
         return state_->hostPresent ? state_->faultyHost.Read(kHostPorts.Offset(port))
@@ -47,6 +55,7 @@ std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
 }
 
 void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
+    const std::lock_guard lock(state_->mutex);
     ++state_->portAccesses;
     if (kHostPorts.Contains(port)) {
         if (state_->hostPresent) state_->faultyHost.Write(kHostPorts.Offset(port), value);
@@ -58,38 +67,85 @@ void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
 }
 
 void SimulatedBoard::Sleep(std::uint32_t milliseconds) {
-    if (state_->sleepForReal) base::SleepFor(milliseconds);
+    bool sleepForReal = false;
+    {
+        const std::lock_guard lock(state_->mutex);
+        sleepForReal = state_->sleepForReal;
+    }
+    // Not held while asleep: the panel stays free to change the board.
+    if (sleepForReal) base::SleepFor(milliseconds);
 }
 
-void SimulatedBoard::SetHostPresent(bool present) { state_->hostPresent = present; }
-void SimulatedBoard::SetLm78IsaPresent(bool present) { state_->lm78.SetIsaPresent(present); }
-void SimulatedBoard::SetLm78SmbusPresent(bool present) { state_->lm78.SetSmbusPresent(present); }
-void SimulatedBoard::SetLm75Present(bool present) { state_->lm75.SetPresent(present); }
-bool SimulatedBoard::HostPresent() const { return state_->hostPresent; }
-bool SimulatedBoard::Lm78IsaPresent() const { return state_->lm78.IsaPresent(); }
-bool SimulatedBoard::Lm78SmbusPresent() const { return state_->lm78.SmbusPresent(); }
-bool SimulatedBoard::Lm75Present() const { return state_->lm75.Present(); }
+void SimulatedBoard::SetHostPresent(bool present) {
+    const std::lock_guard lock(state_->mutex);
+    state_->hostPresent = present;
+}
+void SimulatedBoard::SetLm78IsaPresent(bool present) {
+    const std::lock_guard lock(state_->mutex);
+    state_->lm78.SetIsaPresent(present);
+}
+void SimulatedBoard::SetLm78SmbusPresent(bool present) {
+    const std::lock_guard lock(state_->mutex);
+    state_->lm78.SetSmbusPresent(present);
+}
+void SimulatedBoard::SetLm75Present(bool present) {
+    const std::lock_guard lock(state_->mutex);
+    state_->lm75.SetPresent(present);
+}
+bool SimulatedBoard::HostPresent() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->hostPresent;
+}
+bool SimulatedBoard::Lm78IsaPresent() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->lm78.IsaPresent();
+}
+bool SimulatedBoard::Lm78SmbusPresent() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->lm78.SmbusPresent();
+}
+bool SimulatedBoard::Lm75Present() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->lm75.Present();
+}
 
-void SimulatedBoard::SetLm78Temperature(double celsius) { state_->lm78.SetTemperature(celsius); }
-void SimulatedBoard::SetLm75Temperature(double celsius) { state_->lm75.SetTemperature(celsius); }
-double SimulatedBoard::Lm78Temperature() const { return state_->lm78.Temperature(); }
-double SimulatedBoard::Lm75Temperature() const { return state_->lm75.Temperature(); }
+void SimulatedBoard::SetLm78Temperature(double celsius) {
+    const std::lock_guard lock(state_->mutex);
+    state_->lm78.SetTemperature(celsius);
+}
+void SimulatedBoard::SetLm75Temperature(double celsius) {
+    const std::lock_guard lock(state_->mutex);
+    state_->lm75.SetTemperature(celsius);
+}
+double SimulatedBoard::Lm78Temperature() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->lm78.Temperature();
+}
+double SimulatedBoard::Lm75Temperature() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->lm75.Temperature();
+}
 
 void SimulatedBoard::SetLm78Source(TemperatureSource source) {
+    const std::lock_guard lock(state_->mutex);
     state_->lm78.SetSource(std::move(source));
 }
 void SimulatedBoard::SetLm75Source(TemperatureSource source) {
+    const std::lock_guard lock(state_->mutex);
     state_->lm75.SetSource(std::move(source));
 }
 
 void SimulatedBoard::SetLm78TemperatureByte(std::optional<std::uint8_t> byte) {
+    const std::lock_guard lock(state_->mutex);
     state_->lm78.SetTemperatureByte(byte);
 }
 void SimulatedBoard::SetLm75TemperatureByte(std::optional<std::uint8_t> byte) {
+    const std::lock_guard lock(state_->mutex);
     state_->lm75.SetTemperatureByte(byte);
 }
 
 void SimulatedBoard::SetFaults(const Faults& faults) {
+    const std::lock_guard lock(state_->mutex);
     state_->faults = faults;
     state_->faultyHost.SetStuckBusy(faults.hostStuckBusy);
     state_->faultyHost.SetErrorBitStuck(faults.errorBitStuck);
@@ -98,19 +154,33 @@ void SimulatedBoard::SetFaults(const Faults& faults) {
     state_->lm75.SetStopsAnswering(faults.lm75StopsAnswering);
 }
 
-const Faults& SimulatedBoard::GetFaults() const { return state_->faults; }
+const Faults& SimulatedBoard::GetFaults() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->faults;
+}
 
-void SimulatedBoard::SetBusyReads(unsigned reads) { state_->host.SetBusyReads(reads); }
+void SimulatedBoard::SetBusyReads(unsigned reads) {
+    const std::lock_guard lock(state_->mutex);
+    state_->host.SetBusyReads(reads);
+}
 
-void SimulatedBoard::SetSleeps(bool sleepForReal) { state_->sleepForReal = sleepForReal; }
+void SimulatedBoard::SetSleeps(bool sleepForReal) {
+    const std::lock_guard lock(state_->mutex);
+    state_->sleepForReal = sleepForReal;
+}
 
-std::uint64_t SimulatedBoard::PortAccessCount() const { return state_->portAccesses; }
+std::uint64_t SimulatedBoard::PortAccessCount() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->portAccesses;
+}
 
 const std::vector<Transaction>& SimulatedBoard::RecentTransactions() const {
+    const std::lock_guard lock(state_->mutex);
     return state_->log.Recent();
 }
 
 void SimulatedBoard::SetTransactionListener(std::function<void(const Transaction&)> listener) {
+    const std::lock_guard lock(state_->mutex);
     state_->log.SetListener(std::move(listener));
 }
 

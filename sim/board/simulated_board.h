@@ -88,7 +88,8 @@ public:
     // Real (compressed) sleeps by default; tests may turn them off.
     void SetSleeps(bool sleepForReal);
 
-    // Observation, for the panel and tests.
+    // Observation, for the panel and tests. The log is the board's own: read
+    // it while nothing drives the ports (a listener is told of each entry).
     std::uint64_t PortAccessCount() const;
     const std::vector<Transaction>& RecentTransactions() const;  // oldest first, bounded
     void SetTransactionListener(std::function<void(const Transaction&)> listener);

@@ -97,8 +97,8 @@ BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, Monitor
     });
 
     board_.SetTransactionListener([this](const board::Transaction& t) {
-        // Runs inside the monitor's bus access: keep the copy and leave the
-        // widgets until the event loop is back.
+        // Runs inside the monitor's bus access, on the bus thread: keep the
+        // copy and leave the widgets until the window thread's loop is back.
         bus_->Add(t);
         busUpdate_.Request();
     });
@@ -219,6 +219,9 @@ void BoardPanel::TryPlaceBesideMonitor() {
         });
     resize(placed.size() - frame);
     move(placed.topLeft());
+    // The detection ran on the board before the panel watched its ports:
+    // its count comes into view with the monitor.
+    if (!placed_) busUpdate_.Request();
     placed_ = true;
 }
 

@@ -117,7 +117,8 @@ private:
     Controls c_{};
     std::uint64_t polls_ = 0;
 
-    DeferredUpdate busUpdate_{this, [this] { ShowBus(); }};
+    // A poll's accesses spread over its 420 ms of sleeps: shown together.
+    DeferredUpdate busUpdate_{[this] { ShowBus(); }, std::chrono::milliseconds(500)};
     WatchedPorts ports_{board_, [this] { busUpdate_.Request(); }};
 
     std::optional<winfw::ScopedTickObserver> tickObserver_;

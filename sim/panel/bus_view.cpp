@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace kelvane::sim::panel {
 namespace {
@@ -119,13 +120,14 @@ QSize BusView::sizeHint() const {
 }
 
 void BusView::Add(const Transaction& transaction) {
+    const std::lock_guard lock(mutex_);
     recent_.push_front(transaction);
     if (recent_.size() > kRows) recent_.pop_back();
     rowsChanged_ = true;
 }
 
 void BusView::Show(std::uint64_t portAccesses) {
-    if (rowsChanged_) ShowRows();
+    ShowRows();
     if (portAccesses == shownPortAccesses_) return;
     shownPortAccesses_ = portAccesses;
     portAccesses_->setText(QStringLiteral("Port accesses: %1")
@@ -133,15 +135,20 @@ void BusView::Show(std::uint64_t portAccesses) {
 }
 
 void BusView::ShowRows() {
-    rowsChanged_ = false;
-    while (rows_->topLevelItemCount() > int(recent_.size())) {
+    std::deque<Transaction> recent;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!std::exchange(rowsChanged_, false)) return;
+        recent = recent_;
+    }
+    while (rows_->topLevelItemCount() > int(recent.size())) {
         delete rows_->takeTopLevelItem(rows_->topLevelItemCount() - 1);
     }
-    while (rows_->topLevelItemCount() < int(recent_.size())) {
+    while (rows_->topLevelItemCount() < int(recent.size())) {
         rows_->addTopLevelItem(new QTreeWidgetItem(kColumns));
     }
-    for (int row = 0; row < int(recent_.size()); ++row) {
-        const Transaction& t = recent_[row];
+    for (int row = 0; row < int(recent.size()); ++row) {
+        const Transaction& t = recent[row];
         QTreeWidgetItem* item = rows_->topLevelItem(row);
         item->setText(kAddress, Hex(t.address >> 1) + ((t.address & 1) ? " read" : " write"));
         item->setText(kCommand, Hex(t.command));

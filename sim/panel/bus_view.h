@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 
 #include "sim/board/simulated_board.h"
 
@@ -23,7 +24,8 @@ public:
 
     BusView();
 
-    // Keeps a copy; the rows change at the next Show.
+    // Keeps a copy; the rows change at the next Show. From any thread (the
+    // board tells of a transaction on the monitor's bus thread).
     void Add(const board::Transaction& transaction);
     // Brings the rows and the access count into view, touching only what changed.
     void Show(std::uint64_t portAccesses);
@@ -44,6 +46,7 @@ private:
     QLabel* portAccesses_ = nullptr;
     QTreeWidget* rows_ = nullptr;
     int columnsWidth_ = 0;                   // as set at the start, before the last one stretched
+    std::mutex mutex_;                       // for the two below
     std::deque<board::Transaction> recent_;  // newest first, at most kRows
     bool rowsChanged_ = false;
     std::uint64_t shownPortAccesses_ = ~std::uint64_t{0};

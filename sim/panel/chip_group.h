@@ -92,8 +92,9 @@ private:
     HostSensorSource& sensors_;
     std::optional<std::size_t> source_;
     // A followed sensor changes the chip's temperature at each conversion,
-    // inside the monitor's read: shown once the event loop is back.
-    DeferredUpdate followedUpdate_{this, [this] { ShowFollowedTemperature(); }};
+    // inside the monitor's read on the bus thread: shown once the window
+    // thread's event loop is back.
+    DeferredUpdate followedUpdate_{[this] { ShowFollowedTemperature(); }};
 
     Controls c_;
     TimedFault* stopsAnswering_ = nullptr;  // c_.stopsAnswering and its box

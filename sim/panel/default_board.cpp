@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -117,11 +118,38 @@ void SetUpDefaultBoard(board::SimulatedBoard& board) {
     board.SetLm75Temperature(kDefaultLm75Celsius);
 }
 
+DefaultSources ChooseUsableSources(HostSensorSource& sensors) {
+    return ChooseDefaultSources(sensors.Sensors(),
+                                [&](std::size_t i) { return PlausibleReading(sensors.Read(i)); });
+}
+
+void FollowSources(board::SimulatedBoard& board, HostSensorSource& sensors,
+                   const DefaultSources& sources) {
+    using Source = board::SimulatedBoard::TemperatureSource;
+    const auto follow = [&](const std::optional<std::size_t>& sensor,
+                            void (board::SimulatedBoard::*setSource)(Source),
+                            void (board::SimulatedBoard::*setTemperature)(double)) {
+        if (!sensor) return;
+        // std::invoke rather than .*, as in ChipGroup: GCC 12 with UBSan.
+        std::invoke(setSource, board, [&sensors, index = *sensor] { return sensors.Read(index); });
+        if (const std::optional<double> now = sensors.Read(*sensor)) {
+            std::invoke(setTemperature, board, *now);
+        }
+    };
+    follow(sources.lm78, &board::SimulatedBoard::SetLm78Source,
+           &board::SimulatedBoard::SetLm78Temperature);
+    follow(sources.lm75, &board::SimulatedBoard::SetLm75Source,
+           &board::SimulatedBoard::SetLm75Temperature);
+}
+
+void FollowSources(BoardPanel& panel, const DefaultSources& sources) {
+    panel.SetSource(SimChip::kLm78, sources.lm78);
+    panel.SetSource(SimChip::kLm75, sources.lm75);
+}
+
 DefaultSources FollowDefaultSources(BoardPanel& panel, HostSensorSource& sensors) {
-    const DefaultSources chosen = ChooseDefaultSources(
-        sensors.Sensors(), [&](std::size_t i) { return PlausibleReading(sensors.Read(i)); });
-    panel.SetSource(SimChip::kLm78, chosen.lm78);
-    panel.SetSource(SimChip::kLm75, chosen.lm75);
+    const DefaultSources chosen = ChooseUsableSources(sensors);
+    FollowSources(panel, chosen);
     return chosen;
 }
 

@@ -42,6 +42,17 @@ bool PlausibleReading(std::optional<double> celsius);
 // Presence everywhere and the manual temperatures above.
 void SetUpDefaultBoard(board::SimulatedBoard& board);
 
+// The sensors ChooseDefaultSources picks among those that read plausibly now.
+DefaultSources ChooseUsableSources(HostSensorSource& sensors);
+
+// Points the board's chips at these sensors as the panel's source boxes
+// would, each chip taking its sensor's value at once, before any panel
+// exists; a panel made later takes them over with FollowSources(panel).
+void FollowSources(board::SimulatedBoard& board, HostSensorSource& sensors,
+                   const DefaultSources& sources);
+// Points the panel's chips at these sensors (nullopt: manual).
+void FollowSources(BoardPanel& panel, const DefaultSources& sources);
+
 // Points the panel's chips at the chosen sensors, among those that read
 // plausibly now.
 DefaultSources FollowDefaultSources(BoardPanel& panel, HostSensorSource& sensors);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "sim/board/simulated_board.h"
+
 namespace kelvane::sim::panel {
 
 class BoardPanel;
@@ -36,5 +38,12 @@ struct StartSettings {
 // "after N polls" boxes) and manual temperatures. The speed is the
 // caller's to set: it is the program's clock, not the board's.
 void ApplyStartSettings(const StartSettings& settings, BoardPanel& panel);
+
+// What of that holds from the start, straight on the board, before any
+// panel exists, so that the monitor can look for the chips while Qt
+// starts: presence, faults from the start and manual temperatures, as the
+// panel's controls would set them. The panel's own ApplyStartSettings then
+// finds them in place and adds the faults that come after N polls.
+void ApplyStartSettings(const StartSettings& settings, board::SimulatedBoard& board);
 
 }  // namespace kelvane::sim::panel

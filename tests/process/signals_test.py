@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """SIGTERM, SIGINT and SIGHUP end the built programs through the window's
-own close path, with and without a warning box up, with status 0.
+own close path, with and without a warning box up, with status 0; and in
+the middle of a transfer on the bus, within 300 ms.
 
 The programs run on Qt's offscreen platform with their window log on
 (kelvane.windows), which says when the monitor window and a warning box
@@ -15,7 +16,7 @@ program that ends before it has one ends with status 0. Those cases hold
 the program inside the toolkit's start on a display that takes its
 connection and answers nothing, then let it through to Xvfb, or hang up.
 
-    signals_test.py --sim KELVANE_SIM --kelvane KELVANE
+    signals_test.py --sim KELVANE_SIM --kelvane KELVANE [--end-within SECONDS]
 """
 
 import argparse
@@ -26,6 +27,7 @@ import socket
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 from monitor_process import (CPU_BOX, DEADLINE_SECONDS, MONITOR_SHOWN, SIGNALS, Program,
@@ -36,11 +38,12 @@ END_TIMES = []
 
 
 class SignalsEndThePrograms(unittest.TestCase):
-    def run_case(self, name, command, up, signo):
+    def run_case(self, name, command, up, signo, settle=0.0, within=None):
         program = Program(command)
         try:
             self.assertTrue(program.wait_for(up),
                             f"{name}: never showed {up!r}:\n{program.log.decode(errors='replace')}")
+            time.sleep(settle)
             status, seconds = program.end_with(signo)
         finally:
             program.kill()
@@ -48,6 +51,8 @@ class SignalsEndThePrograms(unittest.TestCase):
         log = program.log.decode(errors="replace")
         self.assertEqual(status, 0, f"{name}: {log}")
         self.assertIn(f"kelvane.windows: signal {int(signo)} closes the windows", log)
+        if within is not None:
+            self.assertLessEqual(seconds, within, f"{name}: took {seconds:.3f} s to end")
 
     def test_kelvane_sim_without_a_box(self):
         for signo in SIGNALS:
@@ -68,6 +73,19 @@ class SignalsEndThePrograms(unittest.TestCase):
         for signo in SIGNALS:
             with self.subTest(signal=signo.name):
                 self.run_case("kelvane, no box", [ARGS.kelvane], MONITOR_SHOWN, signo)
+
+    def test_kelvane_sim_mid_transfer_ends_within_300_ms(self):
+        # A host stuck busy at twice the speed: the first poll comes 1.5 s
+        # after the window shows and reads the LM78 (the LM75 was not found
+        # behind the stuck host) in two status waits, whose bound stays real
+        # time: 250 ms each, with 50 ms of sleeps between. A signal 1.6 s in
+        # comes during the first wait; the rest of the read would take
+        # another half second.
+        for signo in SIGNALS:
+            with self.subTest(signal=signo.name):
+                self.run_case("kelvane-sim, mid-transfer",
+                              [ARGS.sim, "--speed=2", "--stuck-busy"],
+                              MONITOR_SHOWN, signo, settle=1.6, within=ARGS.end_within)
 
 
 def bit(signo):
@@ -205,6 +223,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sim", required=True)
     parser.add_argument("--kelvane", required=True)
+    parser.add_argument("--end-within", type=float, default=0.3,
+                        help="seconds a program may take to end mid-transfer")
     ARGS, rest = parser.parse_known_args()
     result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     for line in END_TIMES:
