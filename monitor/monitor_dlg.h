@@ -17,7 +17,7 @@ struct Lm78Boxes {
 };
 
 // What the start-up detection read on the bus (startup.cpp), raw: whether
-// a host answered the probe, and then each chip's byte.
+// a host answered the probe, and then each chip's byte or CHIP_NO_ANSWER.
 struct DetectionReadings {
     int bHostAnswered = 0;
     int nSysTemp = 0;  // the LM78 over the ISA pair
@@ -33,7 +33,7 @@ struct PollRequest {
     int nLM75Addr;
 };
 
-// A tick's readings, raw bytes; 0 for a chip not read.
+// A tick's readings, raw bytes or CHIP_NO_ANSWER; 0 for a chip not read.
 struct PollReadings {
     int nSysTemp = 0;
     int nCpuTemp = 0;
@@ -49,8 +49,8 @@ public:
 
     enum { IDD = IDD_MONITOR_DIALOG };
 
-    // Sensor chip readers (chip_readers.cpp): the raw register byte, 0-255.
-    // They touch no window: they run on the bus.
+    // Sensor chip readers (chip_readers.cpp): the raw register byte, 0-255,
+    // or CHIP_NO_ANSWER. They touch no window: they run on the bus.
     static int ReadLM78(int reg, const Lm78Boxes& boxes);
     static int ReadLM75(int reg, int address);
     // The LM78's boxes now, for the next read.

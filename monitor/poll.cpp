@@ -10,7 +10,6 @@
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
-#include "monitor/smbus_registers.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ namespace {
 constexpr int kSnoozeTicks = 20;
 constexpr UINT kBeepDefault = 0xFFFF;
 
-// The chips send two's complement bytes: 253 is -3 C. 255 never gets here.
+// The chips send two's complement bytes: 253 is -3 C, 255 is -1 C.
 int Celsius(int reading) { return reading >= 128 ? reading - 256 : reading; }
 
 // Leading space, optional sign, digits up to the first non-digit; 0 for none.
@@ -136,15 +135,22 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
         return;
     }
 
-    int reading = sensor.newestReading;
-    if (reading == SMB_NO_ANSWER) reading = 0;
+    const int reading = sensor.newestReading;
     sensor.lastReading = reading;
+    const bool answered = reading != CHIP_NO_ANSWER;
     const int celsius = Celsius(reading);
-    sensor.displayText.Format("%7d", celsius);
+    if (answered) {
+        sensor.displayText.Format("%7d", celsius);
+    } else {
+        sensor.displayText = "N.A.";
+    }
     // An open list would lose its selection to a refresh.
     if (!g_state.bSysListOpen && !g_state.bCpuListOpen) UpdateData(FALSE);
 
-    if (sensor.limitText.IsEmpty()) return;
+    // No reading, no part in the alarm: no beep, no box, and the repeat
+    // count stands where it was, as with "Alarm" unchecked, since nothing
+    // says the sensor has cooled.
+    if (!answered || sensor.limitText.IsEmpty()) return;
     if (celsius <= LimitValue(sensor.limitText)) {
         sensor.snooze = 0;
         return;

@@ -115,9 +115,12 @@ TEST_P(KernelRoadMonitor, ShowsWhatTheSimulatedBoardShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, KernelRoadMonitor,
-                         ::testing::Values(Chips{"Minus3", -3, true}, Chips{"Zero", 0, true},
-                                           Chips{"Plus25", 25, true}, Chips{"Plus47_5", 47.5, true},
-                                           Chips{"Plus70", 70, true}, Chips{"Plus125", 125, true},
+                         // -1 C: no answer on the LM78's ISA pair (the kernel road
+                         // reads it over the SMBus behind it), a reading from the LM75.
+                         ::testing::Values(Chips{"Minus3", -3, true}, Chips{"Minus1", -1, true},
+                                           Chips{"Zero", 0, true}, Chips{"Plus25", 25, true},
+                                           Chips{"Plus47_5", 47.5, true}, Chips{"Plus70", 70, true},
+                                           Chips{"Plus125", 125, true},
                                            Chips{"Lm75Silent", 40, false}),
                          [](const auto& info) { return info.param.name; });
 

@@ -539,8 +539,8 @@ TEST_F(Keeper, AfterItEndsTheMonitorReadsNoAnswerAndKeepsPolling) {
         accessesAtTheEnd = accesses();
         for (int i = 0; i < 3; ++i) session.Tick();
         EXPECT_EQ(session.TicksDelivered(), 4);
-        EXPECT_EQ(g_state.nSysTemp, 0);
-        EXPECT_EQ(g_state.nCpuTemp, 0);
+        EXPECT_EQ(g_state.nSysTemp, CHIP_NO_ANSWER);
+        EXPECT_EQ(g_state.nCpuTemp, CHIP_NO_ANSWER);
     });
     EXPECT_EQ(accesses(), accessesAtTheEnd);
 }
