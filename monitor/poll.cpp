@@ -32,10 +32,12 @@ int LimitValue(const CString& text) {
 
 // What differs between the system and the CPU sensor; the branch is shared.
 struct CMonitorDlg::Sensor {
+    BOOL bSystem;
     int& found;
     const int& newestReading;  // as the last poll to come back brought it
     int& lastReading;
     CString& displayText;
+    CString& reason;  // why the text is "N.A."
     CString& limitText;
     int& absentShown;
     int& boxUp;
@@ -44,10 +46,12 @@ struct CMonitorDlg::Sensor {
 };
 
 CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
-    return {.found = g_state.bLM78Found,
+    return {.bSystem = TRUE,
+            .found = g_state.bLM78Found,
             .newestReading = m_newest.nSysTemp,
             .lastReading = g_state.nSysTemp,
             .displayText = m_strSysTemp,
+            .reason = m_strSysReason,
             .limitText = m_strSysLimit,
             .absentShown = g_state.bSysAbsentShown,
             .boxUp = g_state.bSysBoxUp,
@@ -56,10 +60,12 @@ CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
 }
 
 CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
-    return {.found = g_state.bLM75Found,
+    return {.bSystem = FALSE,
+            .found = g_state.bLM75Found,
             .newestReading = m_newest.nCpuTemp,
             .lastReading = g_state.nCpuTemp,
             .displayText = m_strCpuTemp,
+            .reason = m_strCpuReason,
             .limitText = m_strCpuLimit,
             .absentShown = g_state.bCpuAbsentShown,
             .boxUp = g_state.bCpuBoxUp,
@@ -77,6 +83,7 @@ void CMonitorDlg::OnTimer(UINT nIDEvent) {
 
 PollReadings CMonitorDlg::ReadSensors(const PollRequest& request) {
     PollReadings readings;
+    readings.bSysOverIsa = request.lm78Boxes.nIsa == BST_CHECKED;
     if (request.bReadLM78) readings.nSysTemp = ReadLM78(LM78_REG_TEMP, request.lm78Boxes);
     if (request.bReadLM75) readings.nCpuTemp = ReadLM75(LM75_REG_TEMP, request.nLM75Addr);
     return readings;
@@ -127,9 +134,11 @@ void CMonitorDlg::StepActivity() {
 
 void CMonitorDlg::PollSensor(const Sensor& sensor) {
     if (!sensor.found) {
-        // One refresh brings "N.A." into view; nothing more for this chip.
+        // One refresh brings "N.A." and its reason into view; nothing more
+        // for this chip.
         if (!sensor.absentShown) {
             sensor.absentShown = 1;
+            sensor.reason = NoReadingReason(sensor.bSystem);
             UpdateData(FALSE);
         }
         return;
@@ -141,8 +150,10 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
     const int celsius = Celsius(reading);
     if (answered) {
         sensor.displayText.Format("%7d", celsius);
+        sensor.reason.Empty();
     } else {
         sensor.displayText = "N.A.";
+        sensor.reason = NoReadingReason(sensor.bSystem);
     }
     // An open list would lose its selection to a refresh.
     if (!g_state.bSysListOpen && !g_state.bCpuListOpen) UpdateData(FALSE);

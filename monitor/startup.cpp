@@ -41,6 +41,7 @@ void CMonitorDlg::DetectSensors() {
     }
     const DetectionReadings& found = m_pBus->Detection();
 
+    m_bHostAnswered = found.bHostAnswered;
     if (!found.bHostAnswered) {
         // No host: neither chip was tried.
         g_state.bLM75Found = 0;

@@ -117,6 +117,17 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
         findings.Add("the %s text went from %s to %s while a list was open", name,
                      Quoted(known.held->text[i]).c_str(), Quoted(shown).c_str());
     }
+    // "N.A." always says why, and a reading carries no reason; what the
+    // pointer shows is what a screen reader reads.
+    const std::string tip = session.TipText(sensor);
+    if ((shown == "N.A.") == tip.empty()) {
+        findings.Add("the %s box shows %s with the tip %s", name, Quoted(shown).c_str(),
+                     Quoted(tip).c_str());
+    }
+    if (session.AccessibleDescription(sensor) != tip) {
+        findings.Add("the %s box's accessible description %s is not its tip %s", name,
+                     Quoted(session.AccessibleDescription(sensor)).c_str(), Quoted(tip).c_str());
+    }
     if (!state.found) {
         if (session.TicksDelivered() > 0 && shown != "N.A.") {
             findings.Add("the %s chip did not answer at start, but the window shows %s", name,

@@ -35,14 +35,16 @@ struct Seen {
     int lm78Found, lm75Found;
     int isa, smb78, smb75;
     std::string sysText, cpuText;
+    std::string sysTip, cpuTip;  // why "N.A.", where it shows
     int sysTemp, cpuTemp;
     std::vector<std::string> boxes;
     int beeps;
     friend bool operator==(const Seen&, const Seen&) = default;
     friend void PrintTo(const Seen& s, std::ostream* out) {
         *out << "found " << s.lm78Found << s.lm75Found << ", boxes " << s.isa << s.smb78 << s.smb75
-             << ", texts '" << s.sysText << "' '" << s.cpuText << "', readings " << s.sysTemp << " "
-             << s.cpuTemp << ", " << s.boxes.size() << " warnings, " << s.beeps << " beeps";
+             << ", texts '" << s.sysText << "' '" << s.cpuText << "', tips '" << s.sysTip << "' '"
+             << s.cpuTip << "', readings " << s.sysTemp << " " << s.cpuTemp << ", "
+             << s.boxes.size() << " warnings, " << s.beeps << " beeps";
     }
 };
 
@@ -55,7 +57,8 @@ std::vector<Seen> RunMonitor(kelvane::io::PortBackend& ports) {
         seen.push_back({g_state.bLM78Found, g_state.bLM75Found, harness.Check(IDC_LM78_ISA),
                         harness.Check(IDC_LM78_SMB), harness.Check(IDC_LM75_SMB),
                         harness.ControlText(IDC_SYS_TEMP).str(),
-                        harness.ControlText(IDC_CPU_TEMP).str(), g_state.nSysTemp, g_state.nCpuTemp,
+                        harness.ControlText(IDC_CPU_TEMP).str(), harness.TipText(Sensor::kSystem),
+                        harness.TipText(Sensor::kCpu), g_state.nSysTemp, g_state.nCpuTemp,
                         harness.boxes, harness.beeps});
     };
     harness.Open();
@@ -181,12 +184,16 @@ TEST(KernelRoadMonitorWithoutWordData, FindsTheLm78Only) {
     kernel.SetWire(&wire);
     kelvane::hw::kernel::KernelRoadSettings settings;
     settings.reads = {.byteData = true, .wordData = false};
+    const std::string lacking = "kelvane: /dev/i2c-0 cannot do SMBus word-data reads";
+    settings.lm75Reason = lacking;
     kelvane::hw::kernel::KernelSmbusPorts ports(kernel, FakeI2cDev::kFd, std::move(settings));
     const std::vector<Seen> seen = RunMonitor(ports);
     EXPECT_EQ(seen.front().lm78Found, 1);
     EXPECT_EQ(seen.front().lm75Found, 0);
     EXPECT_EQ(seen.back().cpuText, "N.A.");
+    EXPECT_EQ(seen.back().cpuTip, lacking) << "the road's line, as stderr got it";
     EXPECT_EQ(seen.back().sysText, "     30");
+    EXPECT_EQ(seen.back().sysTip, "");
     for (const I2cCall& call : kernel.calls) EXPECT_NE(call.kind, I2cCall::kReadWordData);
 }
 

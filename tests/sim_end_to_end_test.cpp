@@ -3,9 +3,9 @@
 // warning box. The panel heats the CPU, the monitor beeps and warns, the
 // panel keeps taking input while the box is up, and cooling the CPU from
 // the panel stops the beeps. A chip the panel silences after start shows
-// "N.A." at the next tick without a warning, and its reading is back at
-// the next tick once it answers again. With --bus=thread the polls run on
-// the bus thread, as in the program.
+// "N.A." at the next tick, with its reason and without a warning, and its
+// reading is back at the next tick once it answers again. With
+// --bus=thread the polls run on the bus thread, as in the program.
 
 #include <gtest/gtest.h>
 
@@ -208,6 +208,8 @@ TEST_F(SimEndToEnd, AChipThatStopsAnsweringShowsNotAvailableWithoutAWarningUntil
     const int silencedAt = Ticks();
     ASSERT_TRUE(WaitCpuShows("N.A."));
     EXPECT_LE(Ticks() - silencedAt, 2) << "N.A. came later than the next tick";
+    EXPECT_NE(harness.TipText(kelvane::testing::Sensor::kCpu).find("stopped answering"),
+              std::string::npos);
     const int beeps = harness.beeps;
     ASSERT_TRUE(WaitTicks(4));
     EXPECT_EQ(harness.beeps, beeps) << "a chip without an answer beeped";
@@ -219,6 +221,7 @@ TEST_F(SimEndToEnd, AChipThatStopsAnsweringShowsNotAvailableWithoutAWarningUntil
     const int answersAt = Ticks();
     ASSERT_TRUE(WaitCpuShows("     70"));
     EXPECT_LE(Ticks() - answersAt, 2) << "the reading came back later than the next tick";
+    EXPECT_EQ(harness.TipText(kelvane::testing::Sensor::kCpu), "");
     ASSERT_TRUE(WaitTicks(2));
     EXPECT_GT(harness.beeps, beeps) << "hot and answering again, it beeps again";
 }
