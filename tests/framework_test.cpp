@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -998,6 +1000,13 @@ TEST_F(FrameworkTest, AToolTipIsTheControlsTipAndItsAccessibleDescription) {
     QWidget* shown = dlg.Widget(IDC_SHOWN);
     EXPECT_EQ(shown->toolTip(), "Why it reads so");
     EXPECT_EQ(description(shown), "Why it reads so");
+    // The pointer resting on the field brings it up.
+    const QPoint inside(4, 4);
+    QHelpEvent rest(QEvent::ToolTip, inside, shown->mapToGlobal(inside));
+    QApplication::sendEvent(shown, &rest);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Why it reads so");
+    QToolTip::hideText();
     CString text;
     tips.GetText(text, dlg.GetDlgItem(IDC_SHOWN));
     EXPECT_EQ(text, "Why it reads so");
