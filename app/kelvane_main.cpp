@@ -60,6 +60,16 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
             }};
 }
 
+kelvane::cli::Option QuietOption(bool& into) {
+    return {"quiet", kelvane::cli::Takes::kNothing, "",
+            "no box at start when neither sensor can be\n"
+            "reached (the readings' N.A. still tells why)",
+            [&into](std::optional<std::string_view>) -> kelvane::cli::Refusal {
+                into = true;
+                return std::nullopt;
+            }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +89,9 @@ int main(int argc, char** argv) {
     }
 
     kelvane::hw::road::BusChoice bus;
-    const std::vector<kelvane::cli::Option> options = {BusOption(bus)};
+    MonitorOptions monitorOptions;
+    const std::vector<kelvane::cli::Option> options = {BusOption(bus),
+                                                       QuietOption(monitorOptions.quiet)};
     const kelvane::cli::Program program{
         .name = "kelvane",
         .version = KELVANE_VERSION_TEXT,
@@ -113,5 +125,5 @@ int main(int argc, char** argv) {
     // The first thread, now that no right is left to inherit: the start-up
     // detection runs on it while Qt starts.
     MonitorBus monitorBus = StartMonitorBus(*road.backend);
-    return RunMonitor(std::move(monitorBus), *road.backend, argc, argv);
+    return RunMonitor(std::move(monitorBus), *road.backend, argc, argv, monitorOptions);
 }

@@ -21,6 +21,7 @@ BOOL CMonitorApp::InitInstance() {
     Enable3dControlsStatic();
 
     CMonitorDlg dlg;
+    dlg.m_bQuiet = m_bQuiet;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // Destroying the window cleared this already, unless it was never

@@ -11,6 +11,9 @@ public:
 
     BOOL InitInstance() override;
 
+    // The monitor window's --quiet: no box at start about chips out of reach.
+    BOOL m_bQuiet = FALSE;
+
 protected:
     const MessageMap* GetMessageMap() const override;
 };

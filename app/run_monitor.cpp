@@ -1,5 +1,6 @@
 #include "app/run_monitor.h"
 
+#include "app/monitor_app.h"
 #include "monitor/monitor_bus.h"
 #include "res/resources.h"
 #include "winfw/framework.h"
@@ -10,7 +11,9 @@ MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports) {
     return MonitorBus(new CMonitorBus(ports, BusMode::Thread));
 }
 
-int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv) {
+int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv,
+               const MonitorOptions& options) {
+    theApp.m_bQuiet = options.quiet ? TRUE : FALSE;
     const kelvane::io::ScopedPorts scopedPorts(ports);
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     const int status = AfxWinMain(argc, argv);

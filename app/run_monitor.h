@@ -19,8 +19,15 @@ using MonitorBus = std::unique_ptr<CMonitorBus, MonitorBusDeleter>;
 // dropped, since a thread made before would keep them.
 MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports);
 
+// How the window runs.
+struct MonitorOptions {
+    // No box after the window shows when the road reached neither chip.
+    bool quiet = false;
+};
+
 // Runs the application (its monitor window, which takes `bus` and its
 // detection) with `ports` behind the monitor's polls; the bus is stopped and
 // the ports are left before this returns, so nothing reaches them
 // afterwards. Returns the exit status.
-int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv);
+int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv,
+               const MonitorOptions& options = {});

@@ -8,11 +8,15 @@
 #include "monitor/smbus.h"
 #include "monitor/smbus_registers.h"
 
+// The readers pass the SMBus read's "no answer" on as their own.
+static_assert(SMB_NO_ANSWER == CHIP_NO_ANSWER);
+
 int CMonitorDlg::ReadLM78(int reg, const Lm78Boxes& boxes) {
     const auto registerNumber = static_cast<std::uint8_t>(reg);
     if (boxes.nIsa == BST_CHECKED) {
         WritePortByte(LM78_INDEX_PORT, registerNumber);
-        return ReadPortByte(LM78_DATA_PORT);
+        const std::uint8_t data = ReadPortByte(LM78_DATA_PORT);
+        return data == LM78_ISA_NO_ANSWER ? CHIP_NO_ANSWER : data;
     }
     if (boxes.nSmb == BST_CHECKED) {
         return SmbRead({.readAddress = LM78_SMB_READ_ADDR,

@@ -29,8 +29,21 @@ void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_CPU_LIMIT, m_cboCpuLimit);
     DDX_Text(pDX, IDC_SYS_TEMP, m_strSysTemp);
     DDX_Text(pDX, IDC_CPU_TEMP, m_strCpuTemp);
+    // Each reading's box carries why it shows "N.A." exactly while it does.
+    if (!pDX->m_bSaveAndValidate) {
+        m_ctlReasons.UpdateTipText(m_strSysReason, GetDlgItem(IDC_SYS_TEMP));
+        m_ctlReasons.UpdateTipText(m_strCpuReason, GetDlgItem(IDC_CPU_TEMP));
+    }
     // The first exchange, made while the window initialises, finds the chips.
     if (!g_state.bInitDone) DetectSensors();
+}
+
+void CMonitorDlg::OnNoChipReached() {
+    if (m_bNoChipToldOf) return;
+    const CString text = NoChipReachedText();
+    if (text.IsEmpty()) return;  // the road works: the readings' tips say the rest
+    m_bNoChipToldOf = TRUE;
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION, 0);
 }
 
 void CMonitorDlg::OnDestroy() {
@@ -41,6 +54,15 @@ void CMonitorDlg::OnDestroy() {
 
 BOOL CMonitorDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+
+    m_ctlReasons.Create(this);
+    m_ctlReasons.AddTool(GetDlgItem(IDC_SYS_TEMP));
+    m_ctlReasons.AddTool(GetDlgItem(IDC_CPU_TEMP));
+    // Told once the window is on the screen, not before: the box is about
+    // what the window shows.
+    if (!g_state.bLM78Found && !g_state.bLM75Found && !m_bQuiet) {
+        PostMessage(m_hWnd, WM_NO_CHIP_REACHED);
+    }
 
     CMenu* pSysMenu = GetSystemMenu(FALSE);
     CString strAboutMenu;
@@ -75,6 +97,7 @@ const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
         MapCommand<&CMonitorDlg::OnKillfocusCpuLimit>(CBN_KILLFOCUS, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnKillfocusSysLimit>(CBN_KILLFOCUS, IDC_SYS_LIMIT),
         MapMessage<&CMonitorDlg::OnPollDone>(WM_POLL_DONE),
+        MapMessage<&CMonitorDlg::OnNoChipReached>(WM_NO_CHIP_REACHED),
         MapMessage<&CMonitorDlg::OnDestroy>(WM_DESTROY),
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};

@@ -17,7 +17,7 @@ struct Lm78Boxes {
 };
 
 // What the start-up detection read on the bus (startup.cpp), raw: whether
-// a host answered the probe, and then each chip's byte.
+// a host answered the probe, and then each chip's byte or CHIP_NO_ANSWER.
 struct DetectionReadings {
     int bHostAnswered = 0;
     int nSysTemp = 0;  // the LM78 over the ISA pair
@@ -33,14 +33,18 @@ struct PollRequest {
     int nLM75Addr;
 };
 
-// A tick's readings, raw bytes; 0 for a chip not read.
+// A tick's readings, raw bytes or CHIP_NO_ANSWER; 0 for a chip not read.
 struct PollReadings {
     int nSysTemp = 0;
     int nCpuTemp = 0;
+    int bSysOverIsa = 0;  // the LM78 was read over the ISA pair, not the SMBus
 };
 
 // The bus tells the window that a poll's readings are in.
 inline constexpr UINT WM_POLL_DONE = WM_APP + 1;
+// Posted as the window initialises, taken once it shows: the road reached
+// neither chip, and the user is told why.
+inline constexpr UINT WM_NO_CHIP_REACHED = WM_APP + 2;
 
 class CMonitorDlg : public CDialog {
 public:
@@ -49,8 +53,8 @@ public:
 
     enum { IDD = IDD_MONITOR_DIALOG };
 
-    // Sensor chip readers (chip_readers.cpp): the raw register byte, 0-255.
-    // They touch no window: they run on the bus.
+    // Sensor chip readers (chip_readers.cpp): the raw register byte, 0-255,
+    // or CHIP_NO_ANSWER. They touch no window: they run on the bus.
     static int ReadLM78(int reg, const Lm78Boxes& boxes);
     static int ReadLM75(int reg, int address);
     // The LM78's boxes now, for the next read.
@@ -85,6 +89,13 @@ public:
     CComboBox m_cboSysLimit;
     CComboBox m_cboCpuLimit;
     HICON m_hIcon;
+    // Why each reading shows "N.A." (empty while it shows a reading): the
+    // tip and the accessible description of its box.
+    CString m_strSysReason;
+    CString m_strCpuReason;
+    CToolTipCtrl m_ctlReasons;
+    // No box at start when the road reached neither chip (--quiet).
+    BOOL m_bQuiet = FALSE;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -109,6 +120,7 @@ protected:
     void OnKillfocusCpuLimit();
     void OnKillfocusSysLimit();
     void OnPollDone();
+    void OnNoChipReached();
     void OnDestroy();
 
 private:
@@ -122,6 +134,14 @@ private:
     void DetectSensors();
     // One sensor's part of a tick (poll.cpp), once its reading is in.
     void PollSensor(const Sensor& sensor);
+    // Why the system's reading (the LM78's) or the CPU's (the LM75's) shows
+    // "N.A." (reasons.cpp): the road's line for the chip where it gives one,
+    // else the monitor's own, for a chip missing since start or one that
+    // has stopped answering.
+    CString NoReadingReason(BOOL bSystem) const;
+    // The box's text when the road reached neither chip; empty when the
+    // road gives no line, and no box comes up.
+    CString NoChipReachedText() const;
     void StepActivity();
     // The desktop's notification of a warning box about to open
     // (notification.cpp): the box's text, the reading and the limit.
@@ -136,6 +156,9 @@ private:
     BOOL m_bCpuLimitTyped = FALSE;
 
     void AskForReadings();
+
+    BOOL m_bHostAnswered = FALSE;  // at start: else neither chip was looked for
+    BOOL m_bNoChipToldOf = FALSE;  // the box for a road that reached neither chip came up
 
     // The bus: the one a main started, else the window's own.
     CMonitorBus* m_pBus = nullptr;

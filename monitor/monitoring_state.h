@@ -11,8 +11,8 @@ struct MonitoringState {
     int bInitDone = 0;                  // the start-up detection has run
     int bLM78Found = 0;                 // the LM78 answered at start
     int bLM75Found = 0;                 // the LM75 answered at start
-    int nSysTemp = 0;                   // last system reading (raw byte, 255 taken as 0)
-    int nCpuTemp = 0;                   // last CPU reading
+    int nSysTemp = 0;                   // last system reading: raw byte, or CHIP_NO_ANSWER
+    int nCpuTemp = 0;                   // last CPU reading, likewise
     int nLM75Addr = LM75_DEFAULT_ADDR;  // the LM75's 8-bit bus address, never changed
     int bSysListOpen = 0;               // the system limit list is down (not closed up since)
     int bCpuListOpen = 0;               // the same for the CPU list

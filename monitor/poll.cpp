@@ -10,7 +10,6 @@
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
-#include "monitor/smbus_registers.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ namespace {
 constexpr int kSnoozeTicks = 20;
 constexpr UINT kBeepDefault = 0xFFFF;
 
-// The chips send two's complement bytes: 253 is -3 C. 255 never gets here.
+// The chips send two's complement bytes: 253 is -3 C, 255 is -1 C.
 int Celsius(int reading) { return reading >= 128 ? reading - 256 : reading; }
 
 // Leading space, optional sign, digits up to the first non-digit; 0 for none.
@@ -33,10 +32,12 @@ int LimitValue(const CString& text) {
 
 // What differs between the system and the CPU sensor; the branch is shared.
 struct CMonitorDlg::Sensor {
+    BOOL bSystem;
     int& found;
     const int& newestReading;  // as the last poll to come back brought it
     int& lastReading;
     CString& displayText;
+    CString& reason;  // why the text is "N.A."
     CString& limitText;
     int& absentShown;
     int& boxUp;
@@ -45,10 +46,12 @@ struct CMonitorDlg::Sensor {
 };
 
 CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
-    return {.found = g_state.bLM78Found,
+    return {.bSystem = TRUE,
+            .found = g_state.bLM78Found,
             .newestReading = m_newest.nSysTemp,
             .lastReading = g_state.nSysTemp,
             .displayText = m_strSysTemp,
+            .reason = m_strSysReason,
             .limitText = m_strSysLimit,
             .absentShown = g_state.bSysAbsentShown,
             .boxUp = g_state.bSysBoxUp,
@@ -57,10 +60,12 @@ CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
 }
 
 CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
-    return {.found = g_state.bLM75Found,
+    return {.bSystem = FALSE,
+            .found = g_state.bLM75Found,
             .newestReading = m_newest.nCpuTemp,
             .lastReading = g_state.nCpuTemp,
             .displayText = m_strCpuTemp,
+            .reason = m_strCpuReason,
             .limitText = m_strCpuLimit,
             .absentShown = g_state.bCpuAbsentShown,
             .boxUp = g_state.bCpuBoxUp,
@@ -78,6 +83,7 @@ void CMonitorDlg::OnTimer(UINT nIDEvent) {
 
 PollReadings CMonitorDlg::ReadSensors(const PollRequest& request) {
     PollReadings readings;
+    readings.bSysOverIsa = request.lm78Boxes.nIsa == BST_CHECKED;
     if (request.bReadLM78) readings.nSysTemp = ReadLM78(LM78_REG_TEMP, request.lm78Boxes);
     if (request.bReadLM75) readings.nCpuTemp = ReadLM75(LM75_REG_TEMP, request.nLM75Addr);
     return readings;
@@ -128,23 +134,34 @@ void CMonitorDlg::StepActivity() {
 
 void CMonitorDlg::PollSensor(const Sensor& sensor) {
     if (!sensor.found) {
-        // One refresh brings "N.A." into view; nothing more for this chip.
+        // One refresh brings "N.A." and its reason into view; nothing more
+        // for this chip.
         if (!sensor.absentShown) {
             sensor.absentShown = 1;
+            sensor.reason = NoReadingReason(sensor.bSystem);
             UpdateData(FALSE);
         }
         return;
     }
 
-    int reading = sensor.newestReading;
-    if (reading == SMB_NO_ANSWER) reading = 0;
+    const int reading = sensor.newestReading;
     sensor.lastReading = reading;
+    const bool answered = reading != CHIP_NO_ANSWER;
     const int celsius = Celsius(reading);
-    sensor.displayText.Format("%7d", celsius);
+    if (answered) {
+        sensor.displayText.Format("%7d", celsius);
+        sensor.reason.Empty();
+    } else {
+        sensor.displayText = "N.A.";
+        sensor.reason = NoReadingReason(sensor.bSystem);
+    }
     // An open list would lose its selection to a refresh.
     if (!g_state.bSysListOpen && !g_state.bCpuListOpen) UpdateData(FALSE);
 
-    if (sensor.limitText.IsEmpty()) return;
+    // No reading, no part in the alarm: no beep, no box, and the repeat
+    // count stands where it was, as with "Alarm" unchecked, since nothing
+    // says the sensor has cooled.
+    if (!answered || sensor.limitText.IsEmpty()) return;
     if (celsius <= LimitValue(sensor.limitText)) {
         sensor.snooze = 0;
         return;

@@ -22,7 +22,8 @@ bool SmbWaitIdle();
 void SmbSpinDelay();
 // Starts the transfer set up in the host's registers and waits it out.
 SmbOutcome SmbTransfer(std::uint8_t control);
-// One read transaction: data 0, or SMB_NO_ANSWER when it failed.
+// One read transaction: data 0 (0-255) once it completed, SMB_NO_ANSWER
+// (-1) when it did not.
 int SmbRead(const SmbRequest& request);
 
 // Iterations SmbSpinDelay has run in this process; its loop counts each one

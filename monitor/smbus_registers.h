@@ -52,5 +52,6 @@ inline constexpr std::uint32_t SMB_ADDRESS_SLEEP_MS = 10;
 inline constexpr std::uint32_t SMB_COMMAND_SLEEP_MS = 100;
 inline constexpr std::uint32_t SMB_START_SLEEP_MS = 100;
 
-// The byte every caller reads as "no answer".
-inline constexpr int SMB_NO_ANSWER = 0xFF;
+// A read transaction's result when it did not complete: outside the byte,
+// so that a completed read of 0xFF stays a reading.
+inline constexpr int SMB_NO_ANSWER = -1;

@@ -41,6 +41,7 @@ void CMonitorDlg::DetectSensors() {
     }
     const DetectionReadings& found = m_pBus->Detection();
 
+    m_bHostAnswered = found.bHostAnswered;
     if (!found.bHostAnswered) {
         // No host: neither chip was tried.
         g_state.bLM75Found = 0;
@@ -48,11 +49,11 @@ void CMonitorDlg::DetectSensors() {
         m_strSysTemp = "N.A.";
         m_strCpuTemp = "N.A.";
     } else {
-        // Read over the ISA pair, as "ISA" says.
+        // Each chip is found unless it gave no answer: one at 0 C or -1 C
+        // is there. The LM78 is read over the ISA pair, as "ISA" says.
         m_btnIsa.SetCheck(BST_CHECKED);
         g_state.nSysTemp = found.nSysTemp;
-        if (g_state.nSysTemp == SMB_NO_ANSWER) g_state.nSysTemp = 0;
-        if (g_state.nSysTemp == 0) {
+        if (g_state.nSysTemp == CHIP_NO_ANSWER) {
             g_state.bLM78Found = 0;
             m_strSysTemp = "N.A.";
             m_btnIsa.SetCheck(BST_UNCHECKED);
@@ -65,8 +66,7 @@ void CMonitorDlg::DetectSensors() {
         }
 
         g_state.nCpuTemp = found.nCpuTemp;
-        if (g_state.nCpuTemp == SMB_NO_ANSWER) g_state.nCpuTemp = 0;
-        if (g_state.nCpuTemp == 0) {
+        if (g_state.nCpuTemp == CHIP_NO_ANSWER) {
             g_state.bLM75Found = 0;
             m_strCpuTemp = "N.A.";
             m_btnSmb75.SetCheck(BST_UNCHECKED);

@@ -6,6 +6,7 @@
 #   about.png     the About box, opened from the window's system menu
 #   warning.png   monitor, board panel and a warning box (the screen, trimmed)
 #   kelvane.png   kelvane on this machine's real ports (normally nothing answers)
+#   no-chip.png   the same with the box that says why (the screen, trimmed)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -81,5 +82,7 @@ pids+=($!)
 real=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
 sleep 3.5
 shoot "$real" "$out/kelvane.png"
+# Where its road reached neither chip, a box beside it says why.
+import -window root png:- | convert - -trim +repage "$out/no-chip.png"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 echo "Screenshots in $out"

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "testing/monitor_invariants.h"
+
 namespace kelvane::soak {
 namespace {
 
-constexpr int kNoAnswer = 255;
+using testing::kNoAnswer;
 
-// What the monitor keeps of a byte: 255, no answer, counts as 0.
-int Taken(int byte) { return byte == kNoAnswer ? 0 : byte; }
+// All ones on the ISA pair is what a pair with nothing behind it reads.
+constexpr int kIsaFloats = 0xFF;
 
 int ByteOf(double celsius) {
     const int whole = int(std::floor(std::clamp(celsius, -55.0, 125.0)));
@@ -22,9 +24,9 @@ bool HostCompletes(const BoardSettings& board) {
 }
 
 std::optional<int> OverSmbus(const BoardSettings& board, bool answers, double celsius) {
-    if (!HostCompletes(board) || !answers) return 0;
+    if (!HostCompletes(board) || !answers) return kNoAnswer;
     if (board.faults.garbageInData0) return std::nullopt;
-    return Taken(ByteOf(celsius));
+    return ByteOf(celsius);
 }
 
 }  // namespace
@@ -41,7 +43,8 @@ void BoardSettings::ApplyTo(sim::board::SimulatedBoard& board) const {
 
 int Lm78OverIsa(const BoardSettings& board) {
     const bool answers = board.lm78OnIsa && !board.faults.lm78StopsAnswering;
-    return answers ? Taken(ByteOf(board.lm78Celsius)) : 0;
+    const int byte = answers ? ByteOf(board.lm78Celsius) : kIsaFloats;
+    return byte == kIsaFloats ? kNoAnswer : byte;
 }
 
 std::optional<int> Lm78OverSmbus(const BoardSettings& board) {

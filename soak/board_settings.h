@@ -1,8 +1,9 @@
 #pragma once
 // The simulated board as the soak sets it, and what each read of it must
 // give according to the parts' behaviour alone (not the monitor's code):
-// whole degrees rounded down, sent as a two's complement byte; nothing
-// answering reads 255, which the monitor takes as 0.
+// whole degrees rounded down, sent as a two's complement byte; no answer
+// where the transfer fails, or where the ISA pair reads all ones (nothing
+// there, or -1 C).
 
 #include <optional>
 
@@ -22,8 +23,9 @@ struct BoardSettings {
     void ApplyTo(sim::board::SimulatedBoard& board) const;
 };
 
-// The reading each read must give now; none when it cannot be known
-// (data 0 holds junk after a transfer that went through).
+// The reading each read must give now, testing::kNoAnswer for none; nothing
+// when it cannot be known (data 0 holds junk after a transfer that went
+// through).
 int Lm78OverIsa(const BoardSettings& board);
 std::optional<int> Lm78OverSmbus(const BoardSettings& board);
 std::optional<int> Lm75OverSmbus(const BoardSettings& board);

@@ -111,8 +111,11 @@ void SoakRun::StartRun() {
     if (!settings_.hostPresent) {
         model_.found[0] = model_.found[1] = false;
     } else {
-        model_.found[0] = Lm78OverIsa(settings_) != 0;
-        if (const auto cpu = Lm75OverSmbus(settings_)) model_.found[1] = *cpu != 0;
+        // Found unless no answer came: 0 C and -1 C are readings.
+        model_.found[0] = Lm78OverIsa(settings_) != testing::kNoAnswer;
+        if (const auto cpu = Lm75OverSmbus(settings_)) {
+            model_.found[1] = *cpu != testing::kNoAnswer;
+        }
     }
     model_.smb = model_.found[0].value_or(false);
 
@@ -316,10 +319,26 @@ void SoakRun::Tick() {
     const long tick = ++figures_.ticks;
     Log(Format("tick %ld", tick));
     const std::optional<HeldTexts> held = TextsToHold(*session_);
+    const int snoozeBefore[2] = {g_state.nSysSnooze, g_state.nCpuSnooze};
+    const int beepsBefore = session_->beeps;
     session_->Tick();
     if (tick == kSettledAfterTicks) figures_.settled = CurrentUsage();
     RunKnowledge known = Knowledge();
     known.held = held;
+    // A chip without an answer takes no part in the alarm: its count stands
+    // (the board's parts change only between ticks, so it gave none to a
+    // tick nested in this one either), and with no reading at all nothing
+    // beeps.
+    bool anyReading = false;
+    for (int i = 0; i < 2; ++i) {
+        if (!model_.found[i].value_or(false)) continue;
+        if (known.reading[i] == testing::kNoAnswer) {
+            known.snooze[i] = snoozeBefore[i];
+        } else {
+            anyReading = true;
+        }
+    }
+    if (!anyReading) known.beeps = beepsBefore;
     for (const std::string& broken : BrokenInvariants(*session_, known)) Fail(broken);
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 // The snooze counter never ends a tick at this; 0..19 are its values.
 constexpr int kSnoozeLimit = 20;
-constexpr int kNoAnswer = 255;
 
 struct SensorState {
     int found;
@@ -72,6 +71,10 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
     if (state.snooze < 0 || state.snooze >= kSnoozeLimit) {
         findings.Add("the %s snooze counter is %d, outside 0..19", name, state.snooze);
     }
+    if (known.snooze[i] && state.snooze != *known.snooze[i]) {
+        findings.Add("the %s snooze counter is %d; it stood at %d and the chip gave no answer",
+                     name, state.snooze, *known.snooze[i]);
+    }
     if (session.BoxesUp(sensor) > 1) {
         findings.Add("%d %s warning boxes are up at once", session.BoxesUp(sensor), name);
     }
@@ -114,6 +117,17 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
         findings.Add("the %s text went from %s to %s while a list was open", name,
                      Quoted(known.held->text[i]).c_str(), Quoted(shown).c_str());
     }
+    // "N.A." always says why, and a reading carries no reason; what the
+    // pointer shows is what a screen reader reads.
+    const std::string tip = session.TipText(sensor);
+    if ((shown == "N.A.") == tip.empty()) {
+        findings.Add("the %s box shows %s with the tip %s", name, Quoted(shown).c_str(),
+                     Quoted(tip).c_str());
+    }
+    if (session.AccessibleDescription(sensor) != tip) {
+        findings.Add("the %s box's accessible description %s is not its tip %s", name,
+                     Quoted(session.AccessibleDescription(sensor)).c_str(), Quoted(tip).c_str());
+    }
     if (!state.found) {
         if (session.TicksDelivered() > 0 && shown != "N.A.") {
             findings.Add("the %s chip did not answer at start, but the window shows %s", name,
@@ -121,8 +135,8 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
         }
         return;
     }
-    if (state.reading < 0 || state.reading >= kNoAnswer) {
-        findings.Add("the %s reading is %d, outside 0..254", name, state.reading);
+    if (state.reading != kNoAnswer && (state.reading < 0 || state.reading > 255)) {
+        findings.Add("the %s reading is %d, neither a byte nor no answer", name, state.reading);
     }
     if (known.reading[i] && state.reading != *known.reading[i]) {
         findings.Add("the %s reading is %d; the chip gave %d", name, state.reading,
@@ -139,6 +153,7 @@ void CheckSensor(MonitorSession& session, const RunKnowledge& known, Sensor sens
 }  // namespace
 
 std::string DisplayText(int reading) {
+    if (reading == kNoAnswer) return "N.A.";
     char text[16];
     std::snprintf(text, sizeof text, "%7d", reading >= 128 ? reading - 256 : reading);
     return text;
@@ -180,6 +195,10 @@ std::vector<std::string> BrokenInvariants(MonitorSession& session, const RunKnow
     if (session.UnannouncedBoxes() > 0) {
         findings.Add("%d warning boxes opened without their desktop notification",
                      session.UnannouncedBoxes());
+    }
+    if (known.beeps && session.beeps != *known.beeps) {
+        findings.Add("%d beeps, %d more than before a tick on which no chip gave a reading",
+                     session.beeps, session.beeps - *known.beeps);
     }
     if (!session.WindowOpen()) findings.Add("the monitor window has ended");
     return findings.Take();

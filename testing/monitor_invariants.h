@@ -18,6 +18,10 @@ struct HeldTexts {
 };
 std::optional<HeldTexts> TextsToHold(MonitorSession& session);
 
+// A reading the chip did not give: the transfer failed, or the ISA pair
+// read all ones.
+inline constexpr int kNoAnswer = -1;
+
 // What the driver knows of the run, beyond what the window itself holds.
 // Anything left unset is not checked.
 struct RunKnowledge {
@@ -28,15 +32,19 @@ struct RunKnowledge {
     std::optional<Pair> pair;      // the pair's boxes as they must be checked
     std::optional<bool> alarm;     // "Alarm" as it must be checked
     std::optional<bool> found[2];  // per sensor: whether its chip answered at start
-    // The reading the last read must have given (255 already taken as 0).
+    // The reading the last read must have given: the byte, or kNoAnswer.
     std::optional<int> reading[2];
+    // The repeat count each sensor's alarm must hold (a tick without an
+    // answer leaves it as it stood), and the beeps heard in all.
+    std::optional<int> snooze[2];
+    std::optional<int> beeps;
     std::optional<std::string> limit[2];  // the limit text each sensor must hold
     std::optional<bool> listOpen[2];      // the list-open flag each list must hold
     std::optional<HeldTexts> held;        // taken before the tick just delivered
 };
 
 // The reading as the window shows it: the chip's byte as a signed value,
-// right-aligned in seven characters.
+// right-aligned in seven characters; "N.A." for no answer.
 std::string DisplayText(int reading);
 
 // The limit text that typing `typed` into a limit box and confirming it

@@ -1,6 +1,7 @@
 #include "testing/monitor_session.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,7 +48,8 @@ MonitorSession::MonitorSession(io::PortBackend& ports, BusMode bus)
       ports_(ports),
       resources_(KelvaneResources()),
       beepHandler_([this](UINT) { ++beeps; }),
-      boxHandler_([this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text); }),
+      boxHandler_(
+          [this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text, box.type); }),
       notificationHandler_([this](const winfw::NotificationRequest& n) {
           notifications.push_back({n.summary, n.body, n.iconName ? n.iconName : ""});
       }) {
@@ -156,6 +158,16 @@ std::string MonitorSession::ShownText(Sensor sensor) {
     return ControlText(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP).str();
 }
 
+std::string MonitorSession::TipText(Sensor sensor) {
+    return Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->toolTip().toStdString();
+}
+
+std::string MonitorSession::AccessibleDescription(Sensor sensor) {
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(
+        Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP));
+    return reading ? reading->text(QAccessible::Description).toStdString() : "(no interface)";
+}
+
 std::string MonitorSession::LimitText(Sensor sensor) {
     return (sensor == Sensor::kSystem ? dlg_->m_strSysLimit : dlg_->m_strCpuLimit).str();
 }
@@ -172,8 +184,9 @@ CString MonitorSession::ControlText(int id) {
 
 int MonitorSession::Check(int id) { return int(dlg_->GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
 
-int MonitorSession::ShowBox(const char* text) {
+int MonitorSession::ShowBox(const char* text, UINT type) {
     boxes.emplace_back(text);
+    boxTypes.push_back(type);
     int result = IDOK;
     for (const Sensor sensor : kSensors) {
         if (std::strcmp(text, WarningText(sensor)) != 0) continue;

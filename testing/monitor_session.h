@@ -102,6 +102,11 @@ public:
     // What the window shows.
     CString ControlText(int id);
     std::string ShownText(Sensor sensor);
+    // A reading's box as the pointer and a screen reader find it: its
+    // tooltip, and its accessible description as Qt's accessibility
+    // interface gives it to the bus.
+    std::string TipText(Sensor sensor);
+    std::string AccessibleDescription(Sensor sensor);
     std::string LimitText(Sensor sensor);
     std::string LimitFieldText(Sensor sensor);
     int Check(int id);
@@ -114,6 +119,7 @@ public:
     // are acknowledged at once. `whileBoxUp` runs likewise for a sensor's
     // warning box, which is then acknowledged.
     std::vector<std::string> boxes;
+    std::vector<UINT> boxTypes;  // each box's type, as the program asked for it
     std::function<int(const char* text)> onBox;
     std::function<void(Sensor)> whileBoxUp;
     int beeps = 0;
@@ -137,7 +143,7 @@ private:
     QComboBox* List(Sensor sensor);
     // Lets queued notifications (a list's close-up) reach the window.
     static void Settle();
-    int ShowBox(const char* text);
+    int ShowBox(const char* text, UINT type);
 
     io::PortBackend& backend_;
     BusMode busMode_;

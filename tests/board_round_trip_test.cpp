@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/clock.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
@@ -30,7 +32,8 @@ TEST_F(BoardRoundTrip, Lm75GivesItsFirstByteRoundedDown) {
     const struct {
         double celsius;
         int reading;
-    } cases[] = {{25, 25}, {25.5, 25}, {-0.5, 255}, {-5, 251}, {125, 125}, {-55, 201}};
+    } cases[] = {{25, 25},  {25.5, 25}, {0, 0},     {-0.5, 255},
+                 {-1, 255}, {-5, 251},  {125, 125}, {-55, 201}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.celsius);
         board.SetLm75Temperature(c.celsius);
@@ -38,14 +41,23 @@ TEST_F(BoardRoundTrip, Lm75GivesItsFirstByteRoundedDown) {
     }
 }
 
+// Below zero is two's complement on both paths; only -1 C, the all-ones
+// byte an empty ISA pair floats at, is no answer there.
 TEST_F(BoardRoundTrip, Lm78BelowZeroReadsAsTwosComplementOnBothPaths) {
-    board.SetLm78Temperature(-3);
     CMonitorDlg& dlg = harness.Open();
-    for (const bool isa : {true, false}) {
-        SCOPED_TRACE(isa ? "ISA" : "SMBus");
-        dlg.m_btnIsa.SetCheck(isa);
-        dlg.m_btnSmb78.SetCheck(!isa);
-        EXPECT_EQ(CMonitorDlg::ReadLM78(LM78_REG_TEMP, dlg.Lm78BoxesNow()), 253);
+    const struct {
+        double celsius;
+        int overIsa, overSmbus;
+    } cases[] = {{-3, 253, 253}, {-1, CHIP_NO_ANSWER, 255}, {0, 0, 0}, {-55, 201, 201}};
+    for (const auto& c : cases) {
+        board.SetLm78Temperature(c.celsius);
+        for (const bool isa : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.celsius) + (isa ? " C over ISA" : " C over the SMBus"));
+            dlg.m_btnIsa.SetCheck(isa);
+            dlg.m_btnSmb78.SetCheck(!isa);
+            EXPECT_EQ(CMonitorDlg::ReadLM78(LM78_REG_TEMP, dlg.Lm78BoxesNow()),
+                      isa ? c.overIsa : c.overSmbus);
+        }
     }
 }
 
@@ -76,7 +88,7 @@ TEST_P(Lm75Failure, ReadsAsNoAnswerNotTheStaleByteUntilCleared) {
     ASSERT_EQ(CMonitorDlg::ReadLM78(LM78_REG_TEMP, dlg.Lm78BoxesNow()), 40);
 
     GetParam().fail(board);
-    EXPECT_EQ(ReadLm75(), 0xFF);
+    EXPECT_EQ(ReadLm75(), CHIP_NO_ANSWER);
 
     board.SetLm75Present(true);
     board.SetFaults({});
@@ -100,7 +112,7 @@ TEST_F(BoardRoundTrip, HostStuckBusyReadsAsNoAnswerAfterTheBoundedWaits) {
     const std::uint64_t accesses = board.PortAccessCount();
     const std::uint64_t before = SmbSpinIterations();
 
-    EXPECT_EQ(ReadLm75(), 0xFF);
+    EXPECT_EQ(ReadLm75(), CHIP_NO_ANSWER);
 
     // Each wait: 65,536 status reads, each written back; besides them the
     // address, command, control and data 0.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "monitor/monitor_dlg.h"
@@ -101,6 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
         // Word data at the read address; data 0 only, offset 6 never read.
         SequenceCase{"Lm75WordData", false, false, kIdle, ReadLm75, 41, kLm75SmbusSeq, 210}),
     [](const auto& info) { return info.param.name; });
+
+// An ISA pair with nothing behind it floats at 0xFF, and -1 C is no reading
+// a board's system sensor gives: no answer there. Over the SMBus the
+// transfer tells, so a completed 0xFF is -1 C.
+TEST_F(ChipReaders, AllOnesIsNoAnswerOnTheIsaPairOnly) {
+    const struct {
+        bool isa;
+        std::uint8_t byte;
+        int reading;
+    } cases[] = {{true, 0x00, 0},  {true, 0xFE, 0xFE},  {true, 0xFF, CHIP_NO_ANSWER},
+                 {false, 0x00, 0}, {false, 0xFF, 0xFF}, {false, 0x80, 0x80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.isa ? "ISA " : "SMBus ") + std::to_string(c.byte));
+        SetBoxes(c.isa, !c.isa);
+        ports.Script(LM78_DATA_PORT, {c.byte});
+        ports.Script(SMB_DATA0, {c.byte});
+        ports.Script(SMB_STATUS, kLatches);
+        const Lm78Boxes boxes = harness.dlg().Lm78BoxesNow();
+        EXPECT_EQ(OnBus(ports, [&] { return CMonitorDlg::ReadLM78(LM78_REG_TEMP, boxes); }),
+                  c.reading);
+    }
+}
 
 TEST_F(ChipReaders, BoxesAreAskedAtEveryRead) {
     const auto readAsTheyStand = [this] {

@@ -20,6 +20,7 @@
 
 #include "base/clock.h"
 #include "monitor/monitor_dlg.h"
+#include "monitor/monitoring_state.h"
 #include "sim/board/simulated_board.h"
 #include "testing/monitor_session.h"
 #include "testing/program_clock.h"
@@ -41,22 +42,26 @@ constexpr int kWaitMs = 30000;  // for the polls to come: a bound for a slow bui
 // --- What the window must show, from the chips' format -------------------
 //
 // A temperature register holds whole degrees as an 8-bit two's complement
-// byte. At start a chip that sends 0 or 255 counts as absent; on a tick
-// 255 is "no answer", and both read as 0. The default limits are 55
-// (system) and 65 (CPU); a reading warns only when above its limit.
+// byte, and every byte is a reading. Over the SMBus no answer is the
+// transfer's outcome; the ISA pair has none, and there 255 (-1 C), what a
+// pair with nothing behind it reads, is no answer. A chip that gives no
+// answer at start is not found; one that gives none on a tick shows
+// "N.A." for that tick. The default limits are 55 (system) and 65 (CPU);
+// a reading warns only when above its limit.
 constexpr int kSysLimit = 55;
 constexpr int kCpuLimit = 65;
 
+enum class Path { kIsa, kSmbus };
+
 struct ByteMeaning {
-    int first, last;     // bytes
-    bool noChipAtStart;  // shows "N.A." when sent at start
-    int celsiusOfFirst;  // on a tick, what the first byte of the range reads as
+    int first, last;       // bytes
+    bool noAnswerOverIsa;  // what an empty ISA pair reads
+    int celsiusOfFirst;    // what the first byte of the range reads as
 };
 const ByteMeaning kByteMeanings[] = {
-    {0, 0, true, 0},          // nothing found at start; 0 C later
-    {1, 127, false, 1},       // that many degrees
+    {0, 127, false, 0},       // that many degrees
     {128, 254, false, -128},  // below zero: never too hot
-    {255, 255, true, 0},      // no answer
+    {255, 255, true, -1},     // -1 C; no answer on the ISA pair
 };
 
 // "%7d": right-aligned in seven columns.
@@ -70,10 +75,10 @@ struct Expected {
     std::optional<int> celsius;  // none for "N.A."
 };
 
-Expected ForByte(int byte, bool atStart) {
+Expected ForByte(int byte, Path path) {
     for (const ByteMeaning& m : kByteMeanings) {
         if (byte < m.first || byte > m.last) continue;
-        if (atStart && m.noChipAtStart) return {"N.A.", std::nullopt};
+        if (path == Path::kIsa && m.noAnswerOverIsa) return {"N.A.", std::nullopt};
         const int celsius = m.celsiusOfFirst + (byte - m.first);
         return {SevenWide(celsius), celsius};
     }
@@ -85,16 +90,16 @@ Expected ForByte(int byte, bool atStart) {
 TEST(FaultMatrixTable, SpellsOutItsCorners) {
     const struct {
         int byte;
-        const char* atStart;
-        const char* onTick;
-    } corners[] = {{0, "N.A.", "      0"},      {1, "      1", "      1"},
+        const char* overIsa;
+        const char* overSmbus;
+    } corners[] = {{0, "      0", "      0"},   {1, "      1", "      1"},
                    {127, "    127", "    127"}, {128, "   -128", "   -128"},
                    {253, "     -3", "     -3"}, {254, "     -2", "     -2"},
-                   {255, "N.A.", "      0"}};
+                   {255, "N.A.", "     -1"}};
     for (const auto& c : corners) {
         SCOPED_TRACE(c.byte);
-        EXPECT_EQ(ForByte(c.byte, true).shows, c.atStart);
-        EXPECT_EQ(ForByte(c.byte, false).shows, c.onTick);
+        EXPECT_EQ(ForByte(c.byte, Path::kIsa).shows, c.overIsa);
+        EXPECT_EQ(ForByte(c.byte, Path::kSmbus).shows, c.overSmbus);
     }
 }
 
@@ -104,7 +109,8 @@ struct PollSeen {
     std::string sys, cpu;
     int beeps;
     std::vector<std::string> boxes;
-    Nanoseconds held;  // program time the poll held the window
+    Nanoseconds held;          // program time the poll held the window
+    int sysSnooze, cpuSnooze;  // the alarms' repeat counts after it
 };
 
 // A board (LM78 at 40 C, LM75 at 47.5 C unless told otherwise), the
@@ -146,7 +152,9 @@ public:
                                 harness_.ControlText(IDC_CPU_TEMP).str(),
                                 harness_.beeps - beeps,
                                 {harness_.boxes.begin() + boxes, harness_.boxes.end()},
-                                clock_.Now() - startedAt});
+                                clock_.Now() - startedAt,
+                                g_state.nSysSnooze,
+                                g_state.nCpuSnooze});
             }
             if (++started > polls) {
                 loop.quit();
@@ -195,7 +203,7 @@ std::vector<std::string> BoxesFor(const std::optional<int>& sys, const std::opti
 constexpr Nanoseconds kNormalPoll = 420ms + 6 * ClockedPorts::kStatusPass;
 
 // Every byte from both chips as the monitor starts: the LM78 over the ISA
-// pair (then again over the SMBus at the first poll), the LM75 over the
+// pair (then, found, over the SMBus at the first poll), the LM75 over the
 // SMBus.
 TEST_F(FaultMatrix, EveryByteAtStart) {
     for (int byte = 0; byte <= 255; ++byte) {
@@ -206,10 +214,13 @@ TEST_F(FaultMatrix, EveryByteAtStart) {
         });
         const std::vector<PollSeen> seen = run.Polls(1);
         ASSERT_EQ(seen.size(), 1u);
-        const Expected expected = ForByte(byte, true);
-        EXPECT_EQ(seen[0].sys, expected.shows);
-        EXPECT_EQ(seen[0].cpu, expected.shows);
-        const std::vector<std::string> boxes = BoxesFor(expected.celsius, expected.celsius);
+        // Found unless the ISA pair gave no answer, then read over the SMBus.
+        const bool lm78Found = ForByte(byte, Path::kIsa).celsius.has_value();
+        const Expected sys = lm78Found ? ForByte(byte, Path::kSmbus) : Expected{"N.A.", {}};
+        const Expected cpu = ForByte(byte, Path::kSmbus);
+        EXPECT_EQ(seen[0].sys, sys.shows);
+        EXPECT_EQ(seen[0].cpu, cpu.shows);
+        const std::vector<std::string> boxes = BoxesFor(sys.celsius, cpu.celsius);
         EXPECT_EQ(seen[0].boxes, boxes);
         EXPECT_EQ(seen[0].beeps, int(boxes.size()));
         // An absent chip is not read: only the present ones' sleeps.
@@ -231,7 +242,7 @@ TEST_F(FaultMatrix, EveryByteOnATick) {
     for (int byte = 0; byte <= 255; ++byte) {
         SCOPED_TRACE("byte " + std::to_string(byte));
         const PollSeen& poll = seen[2 * byte];
-        const Expected expected = ForByte(byte, false);
+        const Expected expected = ForByte(byte, Path::kSmbus);
         EXPECT_EQ(poll.sys, expected.shows);
         EXPECT_EQ(poll.cpu, expected.shows);
         const std::vector<std::string> boxes = BoxesFor(expected.celsius, expected.celsius);
@@ -260,7 +271,7 @@ TEST_F(FaultMatrix, EveryLm78ByteOverIsaOnATick) {
     for (int byte = 0; byte <= 255; ++byte) {
         SCOPED_TRACE("byte " + std::to_string(byte));
         const PollSeen& poll = seen[2 * byte];
-        const Expected expected = ForByte(byte, false);
+        const Expected expected = ForByte(byte, Path::kIsa);
         EXPECT_EQ(poll.sys, expected.shows);
         EXPECT_EQ(poll.cpu, "     47");
         const std::vector<std::string> boxes = BoxesFor(expected.celsius, std::nullopt);
@@ -274,11 +285,9 @@ TEST_F(FaultMatrix, EveryLm78ByteOverIsaOnATick) {
 // --- Faults ---------------------------------------------------------------
 
 enum class Reading {
-    kReal,           // the chip's own temperature
-    kNotAvailable,   // "N.A.": not found at start
-    kZero,           // found, now unanswered: 0
-    kGarbage,        // a number, not the chip's
-    kGarbageOrNone,  // the same, or "N.A." when the garbage at start was 0 or 255
+    kReal,          // the chip's own temperature
+    kNotAvailable,  // "N.A.": not found at start, or no answer on this poll
+    kGarbage,       // a number, not the chip's
 };
 
 struct FaultCase {
@@ -304,12 +313,6 @@ void ExpectReading(const std::string& shown, Reading reading, const std::string&
         case Reading::kNotAvailable:
             EXPECT_EQ(shown, "N.A.");
             return;
-        case Reading::kZero:
-            EXPECT_EQ(shown, "      0");
-            return;
-        case Reading::kGarbageOrNone:
-            if (shown == "N.A.") return;
-            [[fallthrough]];
         case Reading::kGarbage: {
             EXPECT_NE(shown, real);
             char* end = nullptr;
@@ -360,31 +363,78 @@ TEST_P(FaultRun, MidRun) {
     }
 }
 
+// Both chips above their limits (alarm on, each box acknowledged at once):
+// a chip without an answer shows "N.A.", neither beeps nor warns, and its
+// alarm's repeat count stands where it was; once the fault is gone, the
+// readings are back at the next poll and the count goes on from there.
+TEST_P(FaultRun, MidRunWhileHotAndGoneAgain) {
+    const FaultCase& c = GetParam();
+    MonitorRun run([](SimulatedBoard& b) {
+        b.SetLm78Temperature(60);
+        b.SetLm75Temperature(70.5);
+    });
+    const std::vector<PollSeen> seen = run.Polls(5, [&c](SimulatedBoard& b, int poll) {
+        if (poll == 2) c.apply(b);
+        if (poll == 4) {
+            b.SetHostPresent(true);
+            b.SetFaults({});
+            b.SetLm78IsaPresent(true);
+            b.SetLm78SmbusPresent(true);
+            b.SetLm75Present(true);
+        }
+    });
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].boxes, (std::vector<std::string>{kSysHot, kCpuHot}));
+    // Junk may or may not warn, so the counts are known only without it.
+    const bool counted = c.sysMidRun != Reading::kGarbage;
+    int snooze[2] = {1, 1};  // each box acknowledged on the first poll
+    for (int poll = 1; poll < 5; ++poll) {
+        SCOPED_TRACE("poll " + std::to_string(poll + 1));
+        const bool faulty = poll < 3;
+        const Reading sys = faulty ? c.sysMidRun : Reading::kReal;
+        const Reading cpu = faulty ? c.cpuMidRun : Reading::kReal;
+        ExpectReading(seen[poll].sys, sys, "     60");
+        ExpectReading(seen[poll].cpu, cpu, "     70");
+        if (!counted) continue;
+        const bool answers[2] = {sys == Reading::kReal, cpu == Reading::kReal};
+        EXPECT_EQ(seen[poll].beeps, int(answers[0]) + int(answers[1]));
+        EXPECT_TRUE(seen[poll].boxes.empty());
+        for (int i = 0; i < 2; ++i) snooze[i] += answers[i];
+        EXPECT_EQ(seen[poll].sysSnooze, snooze[0]);
+        EXPECT_EQ(seen[poll].cpuSnooze, snooze[1]);
+    }
+    EXPECT_EQ(seen[4].beeps, 2) << "both warn again once the fault is gone";
+}
+
 using R = Reading;
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultRun,
     ::testing::Values(
         FaultCase{"HostGone", [](SimulatedBoard& b) { b.SetHostPresent(false); }, R::kNotAvailable,
-                  R::kNotAvailable, R::kZero, R::kZero, kHostGoneBound},
+                  R::kNotAvailable, R::kNotAvailable, R::kNotAvailable, kHostGoneBound},
+        // The LM78 is found over the ISA pair, then read over the stuck SMBus.
         FaultCase{"HostStuckBusy", [](SimulatedBoard& b) { b.SetFaults({.hostStuckBusy = true}); },
-                  R::kZero, R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
+                  R::kNotAvailable, R::kNotAvailable, R::kNotAvailable, R::kNotAvailable,
+                  kStuckBound},
         FaultCase{"ErrorBitStuck", [](SimulatedBoard& b) { b.SetFaults({.errorBitStuck = true}); },
-                  R::kZero, R::kNotAvailable, R::kZero, R::kZero, kStuckBound},
+                  R::kNotAvailable, R::kNotAvailable, R::kNotAvailable, R::kNotAvailable,
+                  kStuckBound},
+        // Every transfer completes: whatever data 0 holds is a reading.
         FaultCase{"GarbageInData0",
                   [](SimulatedBoard& b) { b.SetFaults({.garbageInData0 = true}); }, R::kGarbage,
-                  R::kGarbageOrNone, R::kGarbage, R::kGarbage, kNormalPoll},
+                  R::kGarbage, R::kGarbage, R::kGarbage, kNormalPoll},
         FaultCase{"Lm78StopsAnswering",
                   [](SimulatedBoard& b) { b.SetFaults({.lm78StopsAnswering = true}); },
-                  R::kNotAvailable, R::kReal, R::kZero, R::kReal, kNormalPoll},
+                  R::kNotAvailable, R::kReal, R::kNotAvailable, R::kReal, kNormalPoll},
         FaultCase{"Lm75StopsAnswering",
                   [](SimulatedBoard& b) { b.SetFaults({.lm75StopsAnswering = true}); }, R::kReal,
-                  R::kNotAvailable, R::kReal, R::kZero, kNormalPoll},
+                  R::kNotAvailable, R::kReal, R::kNotAvailable, kNormalPoll},
         FaultCase{"Lm78OnTheSmbusOnly", [](SimulatedBoard& b) { b.SetLm78IsaPresent(false); },
                   R::kNotAvailable, R::kReal, R::kReal, R::kReal, kNormalPoll},
         FaultCase{"Lm78OnTheIsaPairOnly", [](SimulatedBoard& b) { b.SetLm78SmbusPresent(false); },
-                  R::kZero, R::kReal, R::kZero, R::kReal, kNormalPoll},
+                  R::kNotAvailable, R::kReal, R::kNotAvailable, R::kReal, kNormalPoll},
         FaultCase{"Lm75Absent", [](SimulatedBoard& b) { b.SetLm75Present(false); }, R::kReal,
-                  R::kNotAvailable, R::kReal, R::kZero, kNormalPoll}),
+                  R::kNotAvailable, R::kReal, R::kNotAvailable, kNormalPoll}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

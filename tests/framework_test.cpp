@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -736,6 +738,43 @@ TEST_F(FrameworkTest, TicksKeepComingInsideAMessageBoxOpenedByATick) {
     EXPECT_EQ(parent, dlg.Window());
 }
 
+// The box's icon is the one its type names, an exclamation when it names none.
+TEST_F(FrameworkTest, MessageBoxShowsTheIconItsTypeNames) {
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    app.m_pMainWnd = &dlg;
+    const struct {
+        UINT type;
+        QMessageBox::Icon icon;
+    } cases[] = {{MB_OK, QMessageBox::Warning},
+                 {MB_OK | MB_ICONEXCLAMATION, QMessageBox::Warning},
+                 {MB_OK | MB_ICONINFORMATION, QMessageBox::Information}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString text;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QMessageBox* box = kelvane::testing::VisibleMessageBox()) {
+                icon = box->icon();
+                text = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        closer.start(1);
+        EXPECT_EQ(AfxMessageBox("Said so", c.type), IDOK);
+        EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(text, "Said so");
+    }
+    // The stand-in a test puts in place is told the same type.
+    RecordBoxes();
+    AfxMessageBox("Told", MB_ICONINFORMATION);
+    AfxMessageBox("Warned");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONINFORMATION);
+    EXPECT_EQ(boxes[1].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+}
+
 // --- Posted messages, from other threads -------------------------------
 
 TEST_F(FrameworkTest, PostedMessagesArriveOnTheWindowsThreadInTheOrderPosted) {
@@ -937,6 +976,50 @@ TEST_F(FrameworkTest, AReadOnlyFieldIsDrawnAtFullContrastAndTakesNoTyping) {
     auto* disabled = static_cast<QLineEdit*>(plain.Widget(IDC_READING));
     ASSERT_FALSE(disabled->isEnabled());
     EXPECT_LT(kelvane::testing::GlyphContrast(disabled->grab().toImage()).ratio, 4.5);
+}
+
+// A tool's tip is what the pointer shows and what a screen reader reads as
+// the control's description; a control of another dialog, or no tool, is
+// left alone.
+TEST_F(FrameworkTest, AToolTipIsTheControlsTipAndItsAccessibleDescription) {
+    NamedDialog dlg;
+    ASSERT_TRUE(dlg.Open());
+    NamedDialog other;
+    ASSERT_TRUE(other.Create());
+    const auto description = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+    };
+    CToolTipCtrl tips;
+    EXPECT_FALSE(tips.AddTool(dlg.GetDlgItem(IDC_SHOWN), "before Create"));
+    ASSERT_TRUE(tips.Create(&dlg));
+    EXPECT_TRUE(tips.AddTool(dlg.GetDlgItem(IDC_SHOWN), "Why it reads so"));
+    EXPECT_FALSE(tips.AddTool(other.GetDlgItem(IDC_SHOWN), "another dialog's"));
+    EXPECT_FALSE(tips.AddTool(nullptr));
+    EXPECT_EQ(tips.GetToolCount(), 1);
+
+    QWidget* shown = dlg.Widget(IDC_SHOWN);
+    EXPECT_EQ(shown->toolTip(), "Why it reads so");
+    EXPECT_EQ(description(shown), "Why it reads so");
+    // The pointer resting on the field brings it up.
+    const QPoint inside(4, 4);
+    QHelpEvent rest(QEvent::ToolTip, inside, shown->mapToGlobal(inside));
+    QApplication::sendEvent(shown, &rest);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Why it reads so");
+    QToolTip::hideText();
+    CString text;
+    tips.GetText(text, dlg.GetDlgItem(IDC_SHOWN));
+    EXPECT_EQ(text, "Why it reads so");
+
+    tips.UpdateTipText("Now «this»", dlg.GetDlgItem(IDC_SHOWN));
+    EXPECT_EQ(description(shown), "Now «this»");
+    tips.UpdateTipText("", dlg.GetDlgItem(IDC_SHOWN));
+    EXPECT_EQ(shown->toolTip(), "");
+    EXPECT_EQ(description(shown), "");
+
+    tips.UpdateTipText("not a tool", dlg.GetDlgItem(IDC_FIELD));
+    EXPECT_EQ(dlg.Widget(IDC_FIELD)->toolTip(), "");
+    EXPECT_EQ(description(other.Widget(IDC_SHOWN)), "");
 }
 
 TEST_F(FrameworkTest, AnIndicatorIsDrawnAsATrackbarAndOnlyTheProgramMovesIt) {

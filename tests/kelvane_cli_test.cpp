@@ -70,6 +70,23 @@ TEST(KelvaneCommandLine, ABadBusValueGetsOneLineAndStatus2) {
     }
 }
 
+// --quiet takes no value, and is taken before what comes after it is looked at.
+TEST(KelvaneCommandLine, QuietTakesNoValue) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* line;
+    } cases[] = {
+        {{"--quiet=yes"}, "kelvane: --quiet=yes: takes no value"},
+        {{"--quiet", "--nope"}, "kelvane: --nope: unknown option"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const Ran ran = RunProgram(KELVANE_PATH, c.arguments);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.err, std::string(c.line) + "; try 'kelvane --help'\n");
+    }
+}
+
 // A copy of the program owned by another user with the setuid bit: run by
 // root, it would run as that user.
 TEST(KelvaneSetuid, RefusesToStartAndSaysToUseFileCapabilities) {

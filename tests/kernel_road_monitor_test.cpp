@@ -35,14 +35,16 @@ struct Seen {
     int lm78Found, lm75Found;
     int isa, smb78, smb75;
     std::string sysText, cpuText;
+    std::string sysTip, cpuTip;  // why "N.A.", where it shows
     int sysTemp, cpuTemp;
     std::vector<std::string> boxes;
     int beeps;
     friend bool operator==(const Seen&, const Seen&) = default;
     friend void PrintTo(const Seen& s, std::ostream* out) {
         *out << "found " << s.lm78Found << s.lm75Found << ", boxes " << s.isa << s.smb78 << s.smb75
-             << ", texts '" << s.sysText << "' '" << s.cpuText << "', readings " << s.sysTemp << " "
-             << s.cpuTemp << ", " << s.boxes.size() << " warnings, " << s.beeps << " beeps";
+             << ", texts '" << s.sysText << "' '" << s.cpuText << "', tips '" << s.sysTip << "' '"
+             << s.cpuTip << "', readings " << s.sysTemp << " " << s.cpuTemp << ", "
+             << s.boxes.size() << " warnings, " << s.beeps << " beeps";
     }
 };
 
@@ -55,7 +57,8 @@ std::vector<Seen> RunMonitor(kelvane::io::PortBackend& ports) {
         seen.push_back({g_state.bLM78Found, g_state.bLM75Found, harness.Check(IDC_LM78_ISA),
                         harness.Check(IDC_LM78_SMB), harness.Check(IDC_LM75_SMB),
                         harness.ControlText(IDC_SYS_TEMP).str(),
-                        harness.ControlText(IDC_CPU_TEMP).str(), g_state.nSysTemp, g_state.nCpuTemp,
+                        harness.ControlText(IDC_CPU_TEMP).str(), harness.TipText(Sensor::kSystem),
+                        harness.TipText(Sensor::kCpu), g_state.nSysTemp, g_state.nCpuTemp,
                         harness.boxes, harness.beeps});
     };
     harness.Open();
@@ -115,9 +118,12 @@ TEST_P(KernelRoadMonitor, ShowsWhatTheSimulatedBoardShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, KernelRoadMonitor,
-                         ::testing::Values(Chips{"Minus3", -3, true}, Chips{"Zero", 0, true},
-                                           Chips{"Plus25", 25, true}, Chips{"Plus47_5", 47.5, true},
-                                           Chips{"Plus70", 70, true}, Chips{"Plus125", 125, true},
+                         // -1 C: no answer on the LM78's ISA pair (the kernel road
+                         // reads it over the SMBus behind it), a reading from the LM75.
+                         ::testing::Values(Chips{"Minus3", -3, true}, Chips{"Minus1", -1, true},
+                                           Chips{"Zero", 0, true}, Chips{"Plus25", 25, true},
+                                           Chips{"Plus47_5", 47.5, true}, Chips{"Plus70", 70, true},
+                                           Chips{"Plus125", 125, true},
                                            Chips{"Lm75Silent", 40, false}),
                          [](const auto& info) { return info.param.name; });
 
@@ -178,12 +184,16 @@ TEST(KernelRoadMonitorWithoutWordData, FindsTheLm78Only) {
     kernel.SetWire(&wire);
     kelvane::hw::kernel::KernelRoadSettings settings;
     settings.reads = {.byteData = true, .wordData = false};
+    const std::string lacking = "kelvane: /dev/i2c-0 cannot do SMBus word-data reads";
+    settings.lm75Reason = lacking;
     kelvane::hw::kernel::KernelSmbusPorts ports(kernel, FakeI2cDev::kFd, std::move(settings));
     const std::vector<Seen> seen = RunMonitor(ports);
     EXPECT_EQ(seen.front().lm78Found, 1);
     EXPECT_EQ(seen.front().lm75Found, 0);
     EXPECT_EQ(seen.back().cpuText, "N.A.");
+    EXPECT_EQ(seen.back().cpuTip, lacking) << "the road's line, as stderr got it";
     EXPECT_EQ(seen.back().sysText, "     30");
+    EXPECT_EQ(seen.back().sysTip, "");
     for (const I2cCall& call : kernel.calls) EXPECT_NE(call.kind, I2cCall::kReadWordData);
 }
 

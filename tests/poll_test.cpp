@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "monitor/monitoring_state.h"
+#include "monitor/sensor_chips.h"
 #include "sim/board/simulated_board.h"
 #include "testing/monitor_session.h"
 
@@ -176,15 +177,51 @@ TEST_F(PollTest, BoxThatDoesNotReturnOkStaysUpForTheRun) {
     EXPECT_EQ(g_state.bSysBoxUp, 1);
 }
 
-TEST_F(PollTest, NoAnswerFromAFoundChipShowsZeroAndNeverAlarms) {
+// A found chip that gives no answer on a tick shows "N.A." there and takes
+// no part in the alarm: no beep, no box, and its repeat count stands, so
+// that a box acknowledged before does not come back early. Its next answer
+// shows at the next tick, and the alarm goes on from where it stood.
+TEST_F(PollTest, NoAnswerFromAFoundChipShowsNAAndTakesNoPartInTheAlarm) {
     OpenSystemOnly(60);
-    board.SetLm78SmbusPresent(false);  // reads as 0xFF from now on
-    g_state.nSysSnooze = 5;
+    harness.Tick();  // above 55: beeps, the box opens and is acknowledged
+    ASSERT_EQ(harness.boxes, std::vector<std::string>{kSysHot});
     harness.Tick();
-    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "      0");
-    EXPECT_EQ(g_state.nSysTemp, 0);
+    ASSERT_EQ(g_state.nSysSnooze, 2);
+
+    board.SetLm78SmbusPresent(false);  // its reads are not acknowledged
+    for (int i = 0; i < 3; ++i) harness.Tick();
+    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "N.A.");
+    EXPECT_EQ(g_state.nSysTemp, CHIP_NO_ANSWER);
+    EXPECT_EQ(harness.beeps, 2);
+    EXPECT_EQ(harness.boxes.size(), 1u);
+    EXPECT_EQ(g_state.nSysSnooze, 2);
+    EXPECT_EQ(g_state.bLM78Found, 1) << "it stays a chip that answered at start";
+
+    board.SetLm78SmbusPresent(true);
+    harness.Tick();
+    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "     60");
+    EXPECT_EQ(harness.beeps, 3);
+    EXPECT_EQ(g_state.nSysSnooze, 3);
+}
+
+// Which byte is no answer depends on the path: the ISA pair reads all ones
+// with nothing behind it, while over the SMBus the transfer tells and a
+// completed 255 is -1 C.
+TEST_F(PollTest, AllOnesIsNoAnswerOverIsaAndMinusOneOverTheSmbus) {
+    CMonitorDlg& dlg = OpenWithBoth(20, 20);
+    board.SetLm78Temperature(-1);
+    board.SetLm75Temperature(-0.5);
+    harness.Tick();
+    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "     -1");
+    EXPECT_EQ(harness.ControlText(IDC_CPU_TEMP), "     -1");
+    EXPECT_EQ(g_state.nSysTemp, 255);
+
+    dlg.m_btnIsa.SetCheck(BST_CHECKED);
+    dlg.m_btnSmb78.SetCheck(BST_UNCHECKED);
+    harness.Tick();
+    EXPECT_EQ(harness.ControlText(IDC_SYS_TEMP), "N.A.");
+    EXPECT_EQ(harness.ControlText(IDC_CPU_TEMP), "     -1");
     EXPECT_EQ(harness.beeps, 0);
-    EXPECT_EQ(g_state.nSysSnooze, 0);
 }
 
 TEST_F(PollTest, BelowZeroShowsSignedAndNeverAlarms) {

@@ -513,7 +513,8 @@ TEST(KeeperBound, IsTheMonitorsOwnWaitBound) {
               std::chrono::milliseconds(SMB_WAIT_LIMIT_MS));
 }
 
-// A keeper ended under the running monitor: the ticks go on, reading no answer.
+// A keeper ended under the running monitor: the ticks go on, reading no
+// answer, and each "N.A." box carries the line stderr got.
 TEST_F(Keeper, AfterItEndsTheMonitorReadsNoAnswerAndKeepsPolling) {
     io_.Script(SMB_STATUS, {0x00});
     io_.Script(LM78_DATA_PORT, {40});
@@ -539,8 +540,16 @@ TEST_F(Keeper, AfterItEndsTheMonitorReadsNoAnswerAndKeepsPolling) {
         accessesAtTheEnd = accesses();
         for (int i = 0; i < 3; ++i) session.Tick();
         EXPECT_EQ(session.TicksDelivered(), 4);
-        EXPECT_EQ(g_state.nSysTemp, 0);
-        EXPECT_EQ(g_state.nCpuTemp, 0);
+        EXPECT_EQ(g_state.nSysTemp, CHIP_NO_ANSWER);
+        EXPECT_EQ(g_state.nCpuTemp, CHIP_NO_ANSWER);
+        const std::string line = keeper->ports->NoAnswerReason(kelvane::io::Chip::kLm78);
+        EXPECT_NE(line, "");
+        for (const kelvane::testing::Sensor sensor : kelvane::testing::kSensors) {
+            SCOPED_TRACE(kelvane::testing::SensorName(sensor));
+            EXPECT_EQ(session.ShownText(sensor), "N.A.");
+            EXPECT_EQ(session.TipText(sensor), line);
+            EXPECT_EQ(session.AccessibleDescription(sensor), line);
+        }
     });
     EXPECT_EQ(accesses(), accessesAtTheEnd);
 }

@@ -2,7 +2,10 @@
 // as the program's main window, the board panel beside it, and a real
 // warning box. The panel heats the CPU, the monitor beeps and warns, the
 // panel keeps taking input while the box is up, and cooling the CPU from
-// the panel stops the beeps.
+// the panel stops the beeps. A chip the panel silences after start shows
+// "N.A." at the next tick, with its reason and without a warning, and its
+// reading is back at the next tick once it answers again. With
+// --bus=thread the polls run on the bus thread, as in the program.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "monitor/monitoring_state.h"
@@ -174,6 +178,52 @@ TEST_F(SimEndToEnd, PanelHeatsTheCpuTheMonitorWarnsAndCoolingItStopsTheBeeps) {
     EXPECT_EQ(harness.beeps, beeps);
     EXPECT_EQ(VisibleMessageBox(), nullptr);
     EXPECT_EQ(g_state.bCpuBoxUp, 0);
+}
+
+TEST_F(SimEndToEnd, AChipThatStopsAnsweringShowsNotAvailableWithoutAWarningUntilItAnswers) {
+    panel = std::make_unique<BoardPanel>(board, sensors);
+    panel->SetSource(SimChip::kLm78, systin);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    // Warning boxes recorded and acknowledged at once; the beeps counted.
+    std::vector<std::string> boxes;
+    const kelvane::winfw::ScopedMessageBoxHandler recorded(
+        [&](const kelvane::winfw::MessageBoxRequest& box) {
+            boxes.emplace_back(box.text);
+            return IDOK;
+        });
+
+    app.m_pMainWnd = &harness.Open();
+    TypeInto(*panel->controls().lm75.spin, Celsius(70.5));
+    ASSERT_TRUE(WaitCpuShows("     70"));
+    ASSERT_TRUE(WaitTicks(2));
+    ASSERT_EQ(boxes, std::vector<std::string>{kCpuHot});
+    ASSERT_GT(harness.beeps, 0) << "a CPU above its limit beeps at every tick";
+
+    // The poll on the bus as the box is ticked may have read the LM75
+    // before; the next one reads none.
+    QCheckBox* stops = panel->controls().lm75.stopsAnswering;
+    ClickThroughWindowSystem(*stops);
+    ASSERT_TRUE(board.GetFaults().lm75StopsAnswering);
+    const int silencedAt = Ticks();
+    ASSERT_TRUE(WaitCpuShows("N.A."));
+    EXPECT_LE(Ticks() - silencedAt, 2) << "N.A. came later than the next tick";
+    EXPECT_NE(harness.TipText(kelvane::testing::Sensor::kCpu).find("stopped answering"),
+              std::string::npos);
+    const int beeps = harness.beeps;
+    ASSERT_TRUE(WaitTicks(4));
+    EXPECT_EQ(harness.beeps, beeps) << "a chip without an answer beeped";
+    EXPECT_EQ(boxes.size(), 1u) << "a chip without an answer warned";
+    EXPECT_EQ(harness.ControlText(IDC_CPU_TEMP), "N.A.");
+
+    ClickThroughWindowSystem(*stops);
+    ASSERT_FALSE(board.GetFaults().lm75StopsAnswering);
+    const int answersAt = Ticks();
+    ASSERT_TRUE(WaitCpuShows("     70"));
+    EXPECT_LE(Ticks() - answersAt, 2) << "the reading came back later than the next tick";
+    EXPECT_EQ(harness.TipText(kelvane::testing::Sensor::kCpu), "");
+    ASSERT_TRUE(WaitTicks(2));
+    EXPECT_GT(harness.beeps, beeps) << "hot and answering again, it beeps again";
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(SmbusTest, WaitEndsAtOnceWhenNothingDrivesTheBus) {
 TEST_F(SmbusTest, ReadWithTheHostGoneTakesOnlyItsSleeps) {
     ports.Script(SMB_STATUS, {0xFF});
     ports.Script(SMB_DATA0, {0xFF});
-    EXPECT_EQ(OnBus(ports, [] { return SmbRead({0x99, 0, SMB_CTL_WORD_DATA}); }), 0xFF);
+    EXPECT_EQ(OnBus(ports, [] { return SmbRead({0x99, 0, SMB_CTL_WORD_DATA}); }), SMB_NO_ANSWER);
     EXPECT_EQ(ports.Events(),
               (std::vector{Write(SMB_ADDRESS, 0x99), Slept(10), Read(SMB_STATUS, 0xFF),
                            Write(SMB_COMMAND, 0x00), Slept(100), Write(SMB_CONTROL, 0x4C),
@@ -190,6 +190,19 @@ TEST_P(SmbReadOutcomeTest, FailedTransferReadsAsNoAnswer) {
     EXPECT_EQ(ports.Events().back(), Read(SMB_DATA0, 42));
 }
 
+// No answer lies outside the byte: a completed read of 0xFF (an LM75 at
+// -1 C) is a reading, and so is 0x00.
+TEST_F(SmbusTest, ACompletedReadOfAnyByteIsThatByte) {
+    for (const std::uint8_t data : {0xFF, 0x00}) {
+        SCOPED_TRACE(int(data));
+        ports.Script(SMB_STATUS, {0x00, 0x02, 0x00});
+        ports.Script(SMB_DATA0, {data});
+        const int read = OnBus(ports, [] { return SmbRead({0x99, 0, SMB_CTL_WORD_DATA}); });
+        EXPECT_EQ(read, data);
+        EXPECT_NE(read, SMB_NO_ANSWER);
+    }
+}
+
 // One step down: after the wait before the command, the transfer on its
 // own tells how it ended.
 TEST_P(SmbReadOutcomeTest, TransferTellsHowItEnded) {
@@ -208,12 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"Completed", {0x00, 0x02, 0x00}, 42, Outcome::Done},
         FailureCase{"EarlierErrorDoesNotCount", {0x04, 0x00, 0x02, 0x00}, 42, Outcome::Done},
-        FailureCase{"NoAcknowledge", {0x00, 0x04, 0x00}, 0xFF, Outcome::Failed},
-        FailureCase{"BusCollision", {0x00, 0x0A, 0x00}, 0xFF, Outcome::Failed},
-        FailureCase{"Killed", {0x00, 0x12, 0x00}, 0xFF, Outcome::Failed},
-        FailureCase{"BusyThenNoAcknowledge", {0x00, 0x01, 0x04, 0x00}, 0xFF, Outcome::Failed},
-        FailureCase{"NeverIdle", {0x00, 0x02}, 0xFF, Outcome::NeverIdle},
-        FailureCase{"HostGoneDuringTheTransfer", {0x00, 0x01, 0xFF}, 0xFF, Outcome::NeverIdle}),
+        FailureCase{"NoAcknowledge", {0x00, 0x04, 0x00}, SMB_NO_ANSWER, Outcome::Failed},
+        FailureCase{"BusCollision", {0x00, 0x0A, 0x00}, SMB_NO_ANSWER, Outcome::Failed},
+        FailureCase{"Killed", {0x00, 0x12, 0x00}, SMB_NO_ANSWER, Outcome::Failed},
+        FailureCase{
+            "BusyThenNoAcknowledge", {0x00, 0x01, 0x04, 0x00}, SMB_NO_ANSWER, Outcome::Failed},
+        FailureCase{"NeverIdle", {0x00, 0x02}, SMB_NO_ANSWER, Outcome::NeverIdle},
+        FailureCase{
+            "HostGoneDuringTheTransfer", {0x00, 0x01, 0xFF}, SMB_NO_ANSWER, Outcome::NeverIdle}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <optional>
 
 #include "base/clock.h"
 #include "monitor/monitoring_state.h"
@@ -15,10 +16,15 @@ namespace {
 
 using namespace kelvane::testing;
 
+constexpr std::uint8_t kIdle = 0x00;
+constexpr std::uint8_t kNoAcknowledge = SMB_STATUS_DEV_ERR;
+
 struct Board {
     bool host;
-    std::uint8_t lm78Isa;  // what the LM78's data port reads
-    std::uint8_t lm75;     // what data 0 holds after the LM75's read
+    std::uint8_t lm78Isa;  // what the LM78's data port reads (0xFF: nothing there)
+    // What data 0 holds after the LM75's read; none when the read is not
+    // acknowledged.
+    std::optional<std::uint8_t> lm75;
 };
 
 struct Outcome {
@@ -38,9 +44,12 @@ struct StartupCase {
 class StartupTest : public ::testing::TestWithParam<StartupCase> {
 protected:
     void Arrange(const Board& b) {
-        if (b.host) ports.Script(SMB_STATUS, {0x00});
+        // The probe, the wait before the command, then the transfer's own
+        // wait, which sees the failure if there is one.
+        if (b.host && b.lm75) ports.Script(SMB_STATUS, {kIdle});
+        if (b.host && !b.lm75) ports.Script(SMB_STATUS, {kIdle, kIdle, kNoAcknowledge, kIdle});
         ports.Script(LM78_DATA_PORT, {b.lm78Isa});
-        ports.Script(SMB_DATA0, {b.lm75});
+        ports.Script(SMB_DATA0, {b.lm75.value_or(45)});
     }
     FakePorts ports;
     MonitorSession harness{ports};
@@ -77,12 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, StartupTest,
     ::testing::Values(
         StartupCase{"NoHost", {false, 40, 45}, {0, 0, 0, 0, 0, "N.A.", "N.A."}},
-        StartupCase{"NeitherChip", {true, 0xFF, 0xFF}, {0, 0, 0, 0, 0, "N.A.", "N.A."}},
+        StartupCase{"NeitherChip", {true, 0xFF, std::nullopt}, {0, 0, 0, 0, 0, "N.A.", "N.A."}},
         StartupCase{"Lm75Only", {true, 0xFF, 45}, {0, 1, 0, 0, 1, "N.A.", ""}},
-        StartupCase{"Lm78Only", {true, 40, 0xFF}, {1, 0, 0, 1, 0, "", "N.A."}},
+        StartupCase{"Lm78Only", {true, 40, std::nullopt}, {1, 0, 0, 1, 0, "", "N.A."}},
         StartupCase{"BothChips", {true, 40, 45}, {1, 1, 0, 1, 1, "", ""}},
-        // A reading of exactly 0 counts as no answer too.
-        StartupCase{"ZeroReadingsCountAsAbsent", {true, 0, 0}, {0, 0, 0, 0, 0, "N.A.", "N.A."}}),
+        // No answer is the transfer's outcome, or all ones on the ISA pair:
+        // 0 C is a reading, and so is -1 C over the SMBus.
+        StartupCase{"ZeroReadingsAreReadings", {true, 0, 0}, {1, 1, 0, 1, 1, "", ""}},
+        StartupCase{"Lm75AtMinusOneIsFound", {true, 40, 0xFF}, {1, 1, 0, 1, 1, "", ""}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Startup, Lm78FoundOverIsaIsReadOverTheSmbusOnTheFirstTick) {

@@ -35,7 +35,8 @@ CWnd* AfxGetMainWnd();
 int AfxWinMain(int argc, char** argv);
 
 // A modal box owned by the main window (or its newest popup), captioned
-// with the title and an exclamation icon, OK only; ticks keep arriving
+// with the title, OK only, with the icon `type` names: MB_ICONINFORMATION,
+// else an exclamation (MB_ICONEXCLAMATION). Ticks keep arriving
 // while it is up. It opens beside the main window, not over it, on the
 // side where it covers none of the program's other windows if it can. IDOK
 // once dismissed, however.

@@ -10,4 +10,5 @@
 #include "winfw/message_map.h"
 #include "winfw/paint.h"
 #include "winfw/resources.h"
+#include "winfw/tooltip.h"
 #include "winfw/win_types.h"

@@ -32,13 +32,18 @@ std::unique_ptr<DesktopBell>& TheDesktopBell() {
     static std::unique_ptr<DesktopBell> bell;
     return bell;
 }
+// The icon a box's type asks for; an exclamation when it names none.
+QMessageBox::Icon IconOf(UINT type) {
+    return (type & MB_ICONMASK) == MB_ICONINFORMATION ? QMessageBox::Information
+                                                      : QMessageBox::Warning;
+}
 // A box that opens beside the window it is about, so that what the window
 // shows (the readings a warning is about) stays in view.
 class BesideBox : public QMessageBox {
 public:
-    BesideBox(const QString& caption, const QString& text, QWidget* owner, QWidget* beside)
-        : QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner),
-          beside_(beside) {}
+    BesideBox(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* owner,
+              QWidget* beside)
+        : QMessageBox(icon, caption, text, QMessageBox::Ok, owner), beside_(beside) {}
 
 protected:
     void showEvent(QShowEvent* event) override {
@@ -99,7 +104,7 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     if (!owner) owner = fw::LiveWindowOf(AfxGetMainWnd());
     CWinApp* app = AfxGetApp();
     const char* caption = app && app->m_pszAppName ? app->m_pszAppName : "";
-    type |= MB_ICONEXCLAMATION;
+    if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
     if (fw::BoxHandler()) return fw::BoxHandler()({text ? text : "", caption, type, owner});
     if (!QApplication::instance()) {
         // Too early for windows: the text still reaches the user.
@@ -112,8 +117,8 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     HWND main = fw::LiveWindowOf(AfxGetMainWnd());
     QWidget* beside = main && main->widget ? main->widget->window() : parent;
     // On the heap: its owner may be destroyed while it is up, and takes it along.
-    QPointer<QMessageBox> box =
-        new fw::BesideBox(fw::FromText(caption), fw::FromText(text), parent, beside);
+    QPointer<QMessageBox> box = new fw::BesideBox(fw::IconOf(type), fw::FromText(caption),
+                                                  fw::FromText(text), parent, beside);
     box->setTextFormat(Qt::PlainText);
     // Modal to its owner only; the simulator's panel stays usable.
     box->setWindowModality(Qt::WindowModal);

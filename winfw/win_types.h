@@ -168,6 +168,9 @@ inline constexpr const char* WC_STATIC = "Static";
 inline constexpr const char* WC_COMBOBOX = "ComboBox";
 inline constexpr const char* TRACKBAR_CLASS = "msctls_trackbar32";
 
-// Message box types and the beep.
+// Message box types and the beep: the buttons in the low bits, the icon
+// in MB_ICONMASK's.
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+inline constexpr UINT MB_ICONINFORMATION = 0x0040;
+inline constexpr UINT MB_ICONMASK = 0x00F0;
