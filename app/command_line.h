@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small GNU-style command line shared by both programs: long options from
 // a table, with --help (also -h) and --version built in. Of the arguments

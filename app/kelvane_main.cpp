@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane: the monitor on the machine's real sensors, through the kernel's
 // SMBus or the direct I/O ports (--bus).
 

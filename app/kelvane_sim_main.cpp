@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane-sim: the monitor on a simulated board, with a panel beside it to
 // switch parts and faults and set the temperatures, so the whole program can
 // be seen and tried on any machine.

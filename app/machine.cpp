@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/machine.h"
 
 namespace kelvane::app {

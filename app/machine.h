@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What kelvane's start reads and calls on the machine to choose its road:
 // sysfs, the lock's directory, i2c-dev, the ports and the privileges. In

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/monitor_app.h"
 
 #include "monitor/monitor_dlg.h"

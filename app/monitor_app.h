@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application: runs the monitor window as its main window until the
 // user closes it, then lets the program end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/run_monitor.h"
 
 #include "app/monitor_app.h"

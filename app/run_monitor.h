@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What both programs end with: the monitor's bus, started as soon as the
 // road is chosen so that the start-up detection runs while the toolkit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // kelvane-sim's command line: how the simulated board starts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Program time. Timer periods and bus sleeps are given in the program's own
 // milliseconds; end-to-end tests compress them by a factor so that a long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for start-to-window: a bare Qt dialog, shown as soon as the
 // application exists, until SIGTERM.
 

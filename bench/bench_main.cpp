@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks run inside a QApplication (offscreen unless told otherwise),
 // since a tick refreshes real controls.
 

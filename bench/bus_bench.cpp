@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bus layer's own cost, apart from its fixed sleeps.
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the two programs cost while nobody touches them: kelvane and
 # kelvane-sim run side by side under Xvfb, and after a settling time each
 # one's CPU time (utime + stime of /proc/PID/stat) and wakeups (voluntary +

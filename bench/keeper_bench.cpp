@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of the port keeper: one poll's port accesses (both chips over the
 // SMBus, sleeps left out) replayed on the direct backend and through the
 // keeper process, over the same idle stand-in for the ports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How promptly the window's thread answers while the monitor polls: a timer
 // every 10 ms on that thread, and how late each of its ticks comes, on the
 // simulated board at real time (no compression) with both chips answering,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-program figures under Xvfb, each beside a bare Qt window in the same
 # run: time from start to the monitor window on the screen (timed by the X
 # server's map event, kelvane_window_mapped), peak memory over three polls,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One poll tick of the monitor window with both chips on the SMBus.
 
 #include <benchmark/benchmark.h>

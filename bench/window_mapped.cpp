@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times a program from its start to its window on the screen by the X
 // server's own word: the MapNotify of the first top-level window whose name
 // holds a given text. It starts the program itself, so the clock starts

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # i2c-tools' libi2c: I2c::I2c, the static library where there is one (one
 # small library, no run-time dependency).
 include(KelvaneFindLibrary)

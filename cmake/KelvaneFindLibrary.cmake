@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kelvane_find_library(<Package> <Target> HEADER <header> NAMES <name>...)
 #
 # For a library that ships no pkg-config or CMake file: finds its header and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # With KELVANE_FUZZ, every target is built for libFuzzer: coverage-guided
 # instrumentation, AddressSanitizer and UBSan (which stops at its first
 # report, so the fuzzer sees it as a crash). Needs clang.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kelvane_include_root(<target> <PUBLIC|INTERFACE|PRIVATE> [HEADERS <header>...])
 #
 # Gives <target> an include root of its own in the build tree: a directory

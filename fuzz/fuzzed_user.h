@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A user whose every action is the fuzzer's: each action byte is a tick, a
 // click, something done with a limit list or typed into a limit's field;

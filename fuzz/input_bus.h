@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fuzzer's bytes as the whole bus: every port read (host status, data
 // 0, the ISA data port) is the next byte from the front of the input, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the fuzzer's seed corpus (fuzz/corpus/). Each seed is the bus's
 bytes from the front and the user's actions read from the far end, after
 the last byte that says where the bus work runs, as kelvane_monitor_fuzzer

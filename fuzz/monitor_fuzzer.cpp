@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz target: the whole monitor window, through start-up and a few
 // ticks, on a bus whose every byte and a user whose every action come from
 // the fuzzer's input, the bus work on the bus thread or inline as the input

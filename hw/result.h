@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How everything in hw/ reports a failure. A call that can fail gives a
 // Result: the value it was asked for, or an Error saying why not; a call

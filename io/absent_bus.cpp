@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/absent_bus.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A bus with nothing on it: every port reads 0xFF, writes go nowhere, and
 // sleeps still take their (possibly compressed) time. A road that reached

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the board's parts sit: the one map of the machine that the board
 // model, the kernel road, the port keeper and the road's ownership checks

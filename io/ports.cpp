@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/ports.h"
 
 #include "io/absent_bus.h"

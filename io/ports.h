@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Byte-wide x86 port I/O and the millisecond sleep that paces the bus.
 // Everything goes through one backend, chosen once at start: the real

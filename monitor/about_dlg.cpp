@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "monitor/about_dlg.h"
 
 CAboutDlg::CAboutDlg() : CDialog(CAboutDlg::IDD) {}

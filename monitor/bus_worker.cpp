@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bus thread, one conversation at a time, and how shutdown cuts one
 // short.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bus thread: where the monitor's conversations with the bus run (the
 // probe, the detection, each tick's reads, with their status waits, spins

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning a sensor chip's register into a byte: the LM78 over the path the
 // interface boxes select (as they stood when the read was asked for), the
 // LM75 always over the SMBus. Both run on the bus and touch no window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The monitor's bus: a bus worker (bus_worker.h) with the start-up
 // detection started on it the moment the bus is made. The mains make one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor window itself: construction, data exchange, initialisation
 // and the message map. The poll, the detection and the bus live in files
 // of their own.

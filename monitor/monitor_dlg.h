@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The monitor window: reads the two sensors, shows them, and warns when
 // either is above its limit. All of the program's behaviour lives here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "monitor/monitoring_state.h"
 
 MonitoringState g_state;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the start-up detection, the poll and the window's handlers share:
 // one object for the whole process, one run's worth, `g_state`. Its fields

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the desktop's notification area shows when a warning box opens: the
 // box's own text, and what the box does not say, the reading and the
 // limit, so that a glance at the notification tells how hot it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The poll: every tick steps the activity indicator and asks the bus for
 // the readings of each chip that answered at start; when they come back,
 // the window shows each and runs that sensor's alarm, the system first.

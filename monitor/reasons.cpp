@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a reading shows "N.A.", in one line that says what was tried, what
 // failed and what to do: the road's own line where it knows why a chip
 // cannot answer (the same line stderr got), else the monitor's, which names

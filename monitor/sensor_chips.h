@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the two sensor chips sit and which registers hold the temperatures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversation with the SMBus host: a presence probe, the wait for an
 // idle host, and the read transaction. Paced by fixed sleeps, not by the
 // controller's completion.

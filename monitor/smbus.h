@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The conversation with the SMBus host controller: a presence probe, the
 // wait for an idle host and the read transaction. It uses nothing of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The SMBus host controller's registers and the values the monitor uses
 // (PIIX4 layout at a fixed base).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the chips, once per run, as the window is first initialised. A
 // chip that does not answer here is not tried again until the next run.
 // The reads run on the bus, started before the window is built; the

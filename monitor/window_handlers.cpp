@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user's input does: the interface pair, the limit lists and the
 // limits typed into them, Enter, the system menu's About entry and the
 // minimised window's icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box's template.
 
 #include "base/version.h"

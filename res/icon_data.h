@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bytes of res/kelvane.ico, compiled in by the build.
 

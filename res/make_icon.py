@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draw the KELVANE thermometer icon: res/kelvane.ico and the desktop's
 icon files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor window's template and the data that fills its limit lists.
 
 #include "res/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resource module the programs hand to the framework at start.
 
 #include "res/resources.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages of one commit in a directory of its own:
 #
 #   scripts/build-debs.sh COMMIT DIR [--with-source]

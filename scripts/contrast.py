@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The contrast of the text in a screenshot's text fields, as WCAG 2 measures it.
 
     scripts/contrast.py docs/monitor.png [--field X,Y,W,H ...] [--minimum 4.5]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws every size of the icon the way the build does (res/make_icon.py)
 # and puts them side by side in docs/icons.png: the PNGs at their own size,
 # 16 to 256 pixels, and the scalable SVG as librsvg renders it (as desktops

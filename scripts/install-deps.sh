@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages KELVANE builds, tests and runs with.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail

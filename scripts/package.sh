@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the two Debian packages with dpkg-buildpackage (debian/), checks
 # them and puts them in out/:
 #   out/kelvane_<version>_<arch>.deb       the monitor

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that the Debian packages build reproducibly: the same commit,
 # built twice, one build after the other, in two directories whose paths
 # differ in length, gives the same bytes in every package (both programs'

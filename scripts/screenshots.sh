@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the programs under Xvfb (with a small window manager, so windows
 # have their title bars) and saves screenshots into docs/:
 #   monitor.png   kelvane-sim's monitor window after its first poll

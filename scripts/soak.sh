@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The full soak: 100,000 ticks of the monitor on the simulated board under
 # AddressSanitizer and UBSan, with faults, temperatures and user actions
 # from a fresh seed (printed first). Arguments go to kelvane_soak, e.g.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and runs every test three times:
 # an optimised build, one under AddressSanitizer and UBSan, and one under
 # ThreadSanitizer (the bus thread and the window's); then fuzzes; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Tries the two built packages on this machine, as root: says what apt
 # would install with them (with their Recommends, as apt does by default)
 # and that no sound server is among it; installs them; checks that every

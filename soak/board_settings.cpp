@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "soak/board_settings.h"
 
 #include <algorithm>

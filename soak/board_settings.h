@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated board as the soak sets it, and what each read of it must
 // give according to the parts' behaviour alone (not the monitor's code):

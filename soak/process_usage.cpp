@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "soak/process_usage.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane_soak: the soak as one command. Prints the seed first, so that a
 // run that breaks an invariant can be replayed with --seed.
 

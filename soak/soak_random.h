@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The soak's one source of chance: splitmix64, the same sequence for the
 // same seed on every compiler and library, so a printed seed replays a run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The soak: the whole monitor on the simulated board for many ticks, with
 // temperatures, faults, new runs and the user's gestures drawn from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board's I/O ports as the tests name them, written out as numbers so
 // that a wrong constant in the code under test cannot hide behind its own.

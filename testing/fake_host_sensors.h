@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Host sensors for tests: a fixed list whose readings the test sets, and a
 // count of how often each was read (each read is one conversion of a chip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/fake_i2c_dev.h"
 
 #include <cerrno>

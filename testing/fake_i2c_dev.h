@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fake kernel behind /dev/i2c-N: opening answers from a table of paths,
 // every call is recorded, and each read answers from a table of replies or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The port instructions and ioperm, faked: grants are recorded (or refused
 // with a chosen errno), each port reads a set value, every access is logged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A port backend for tests: each port answers from a script, and every
 // read, write and sleep is recorded in order. Nothing really sleeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/held_ports.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ports for the bus thread's tests. Reads answer from a script as
 // FakePorts' do; every read, write and sleep is recorded in order, each

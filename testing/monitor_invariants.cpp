@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/monitor_invariants.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What must hold in the monitor window after every tick, whatever the bus
 // did and whatever the user did before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/monitor_session.h"
 
 #include <QAbstractItemView>

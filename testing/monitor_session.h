@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the monitor window on a fresh run's state, driven the way a
 // user and the timer drive it: the program's resources, a port backend,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/offscreen_qt.h"
 
 #include <QSemaphore>

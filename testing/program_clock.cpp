@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/program_clock.h"
 
 #include "base/clock.h"

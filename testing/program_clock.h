@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Program time for a test, counted rather than measured: it stands still
 // but for what the test's ports say took time, so that how long a poll

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/qt_helpers.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every suite runs on a real QApplication on the offscreen platform, so
 // windows, timers and nested event loops behave as on a desktop.
 

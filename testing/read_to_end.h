@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a child process wrote into a pipe: everything up to its end, which
 // comes when every writer has closed it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A directory of its own for one test, made fresh and removed with
 // everything in it when the test is over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/shared_port_io.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A port fake in memory shared with the processes forked after it, so that
 // a port keeper's traffic shows in the test: each port answers from a

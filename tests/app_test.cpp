@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program from its entry point: the monitor runs as the main window
 // until the user closes it, and then the program ends without a loop of
 // its own.

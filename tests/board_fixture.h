@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated board driven through its ports, the way the monitor (or a
 // real driver) would: the fixture of the suites of the board's parts, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chip readers against the simulated board: what a real board's
 // registers would give for a temperature, and what failures read as.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the road at start: the --bus values, and the road each takes over
 // sysfs fixtures in a temporary directory (laid out as sysfs is, links and
 // all), a fake i2c-dev and faked port access, with the exact line each puts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor window with its bus work on the bus thread: what a tick does
 // while a poll is still on the bus, the detection started before the window
 // that its initialisation waits for, and the same port traffic and the same

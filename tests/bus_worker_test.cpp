@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bus worker: one conversation at a time, on its thread or inline, and
 // a shutdown that cuts the conversation on the bus short.
 

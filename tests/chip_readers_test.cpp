@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chip readers' choice of path, and the port traffic of every read the
 // monitor makes, against scripted ports, each read run as the monitor runs
 // it: on the bus thread (with --bus=thread) or inline.

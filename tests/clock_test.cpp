@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program time: a thread's sleeps that shutdown can end early.
 
 #include <gtest/gtest.h>

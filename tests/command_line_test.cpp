@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line parser: options from a table, the built-in --help (-h)
 // and --version, usage errors, and Qt's documented single-dash options left
 // in argv, with their values; any other single-dash argument refused.

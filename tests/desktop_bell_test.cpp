@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bell: the sound theme's "bell" through a sound server that answers,
 // else the X bell; one of the two per beep, the connection made once.
 

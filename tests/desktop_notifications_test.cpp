@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop notifications on a private session bus (each test runs under
 // dbus-run-session), against a stand-in for the desktop's notification
 // service: what goes out for a warning, that nothing waits for the

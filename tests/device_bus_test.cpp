@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's SMBus behind the host: what each protocol puts on the wire
 // for the devices on it, and what two devices at one address drive at once.
 

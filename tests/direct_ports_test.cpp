@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real-port backend: the machine's own ioperm refusing a process
 // without CAP_SYS_RAWIO (run in a child process that gives it up first, so
 // the outcome does not depend on who runs the suite and no real port is

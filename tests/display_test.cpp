@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a display can be had, and the one line a program says without.
 
 #include "winfw/display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole monitor on the real event loop, with the clock compressed a
 // hundredfold: real timers, the bus thread (a window opened without a
 // program's bus makes its own), real warning boxes accepted by a "user"

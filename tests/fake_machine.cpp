@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane's own main on a fake machine, for the tests that run it as a
 // process (kelvane_on_a_fake_machine): sysfs is a fixture laid under
 // $KELVANE_FAKE_MACHINE (a PIIX4 function with nothing bound to it), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole monitor on the simulated board, its real timer running on a
 // compressed clock: every byte each chip can send, over each path it
 // takes, at start and on a tick, against a table written from the chips'

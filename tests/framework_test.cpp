@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog framework against real Qt widgets: messages and maps, the
 // controls' default processing and notifications, data exchange, modal
 // loops, dialog keys, timers inside nested loops, the message box, layout

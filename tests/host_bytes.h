@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the host-level suites write to the SMBus host's registers, as
 // literals (a wrong constant in the code under test cannot hide behind its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's icon files are the icon compiled into the programs: each
 // PNG shows the embedded image it is drawn from, pixel for pixel (the two
 // largest with each pixel a square of 2 or 4), the scalable one draws the

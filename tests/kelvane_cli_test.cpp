@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane as a user meets it before any window: a bad --bus value stops
 // the program with one line and status 2; installed setuid, or started
 // with cap_sys_rawio as an ambient capability, it refuses to start.

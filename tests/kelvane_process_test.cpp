@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane's own main run as a process on a fake machine (raw ports held by
 // the keeper, the chips answering): started with its standard descriptors
 // closed, it opens them on /dev/null before any descriptor of its own, so

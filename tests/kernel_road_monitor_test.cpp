@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor over the kernel road against the monitor over the simulated
 // board: the same chips at the same temperatures must give the same start-up
 // and the same ticks (readings, texts, N.A. rows, boxes and beeps), whether

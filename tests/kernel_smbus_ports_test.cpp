@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel road's ports in front of a fake kernel: what each transfer the
 // monitor can start becomes at /dev/i2c-N, what each errno the kernel's
 // PIIX4 driver gives leaves in the registers, an address a driver holds, an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LM75 on the simulated board's SMBus, driven through the host's ports
 // the way the monitor (or a real driver) would: the temperature, Thyst and
 // Tos registers as the data sheet has them, and the source it follows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LM78 on the simulated board, driven through its ISA pair and through
 // the host's ports on the SMBus: one register file behind both, its
 // power-on values and serial address register as the data sheet has them,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's tail (RunMonitor, as both mains end) on a road that reached
 // neither chip: one information box, with the road's line, once the
 // monitor is on the screen, and not again for the rest of the run; with

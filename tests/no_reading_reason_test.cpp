@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a reading shows "N.A.", where the user looks: each "N.A." box's tip
 // and accessible description carry one line, the road's where it knows why
 // the chip cannot answer, else the monitor's own; and when the road reached

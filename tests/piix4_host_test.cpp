@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PIIX4 host's register model on a bus that answers as it is told: what
 // a start hands the bus, what each outcome leaves in the registers and when,
 // which starts the host takes, and the transaction it tells of each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a window goes beside another, as a function of the screen and the
 // other's frame: the board panel beside the monitor, which is centred and
 // stays on top, so the panel must never lie under it while the screen has

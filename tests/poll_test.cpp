@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The poll and the over-temperature alarm, tick by tick on the simulated
 // board. Warning boxes are recorded; their "user" answers at once unless a
 // test says otherwise.

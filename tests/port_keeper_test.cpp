@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port keeper: what it carries out and what it refuses, the monitor's
 // port traffic through it (what it is on the ports themselves, but for the
 // one read-back of the address before each start), how it ends (a refusal,

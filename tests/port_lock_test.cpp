@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One monitor per set of direct ports: a second process on the direct road
 // stops with a line naming the first, which keeps its ports; and the lock
 // file's own rules: the mode of a file it made, another user's lock file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Giving up every right: each step's failure, what it leads to, and the
 // drop on this very process (in a child, so the suite keeps its own); and
 // what the program checks of itself first: setuid, an ambient cap_sys_rawio,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's tail (RunMonitor, as both mains end) closed while a poll is
 // on the bus: its sleep there ends because of the close, not because its
 // time passed, and no port is touched once the window is gone.

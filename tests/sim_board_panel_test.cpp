@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's board panel, driven as a user would (mouse and keys on its
 // widgets, offscreen) and checked through the board it controls.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which host sensors kelvane-sim's chips follow at start, and the board it
 // starts from when there is nothing to follow.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane-sim end to end: the monitor window on its real (compressed) timer
 // as the program's main window, the board panel beside it, and a real
 // warning box. The panel heats the CPU, the monitor beeps and warns, the

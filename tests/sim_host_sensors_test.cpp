@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's temperature sensors through libsensors: against a stand-in
 // library (a machine without hwmon sensors, one that fails to start, one
 // with a mix of inputs), and against the real one where this machine has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvane-sim's command line: what it takes and refuses, and how the board
 // starts from it.
 

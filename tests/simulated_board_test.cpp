@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only the simulated board has over its parts: bytes set in place of
 // the chips' conversions, presence, faults, the host at its port window,
 // the count of port accesses and the log of the host's transactions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversation with the SMBus host, against scripted ports, run as the
 // monitor runs it: on the bus thread (with --bus=thread) or inline.
 

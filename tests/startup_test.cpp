@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the chips as the window first initialises.
 
 #include <gtest/gtest.h>

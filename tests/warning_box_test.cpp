@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real warning box over the whole monitor, on screens of the sizes the
 // placement handles (CTest runs this suite once per screen, on an
 // offscreen screen of that size): it opens beside the monitor, clear of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor window as a user meets it: real Qt input on the real widgets
 // (offscreen), the system menu, painting when minimised.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/app.h"
 
 #include "winfw/qt_bridge.h"

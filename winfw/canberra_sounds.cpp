@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's event sounds through libcanberra.
 
 #include <canberra.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/close_on_signals.h"
 
 #include <fcntl.h>

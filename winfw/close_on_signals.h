@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: SIGTERM, SIGINT and SIGHUP end the program the way a
 // user would. Every open modal box ends, newest first, and then the main

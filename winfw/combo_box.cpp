@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/combo_box.h"
 
 #include <QAbstractItemView>

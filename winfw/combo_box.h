@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: the drop-down combo box. It keeps the list the way the
 // program's combo boxes behave (sorted insertion, prefix selection, typed

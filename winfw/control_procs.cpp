@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default processing of each kind of window: what a message does when
 // no object's map takes it.
 

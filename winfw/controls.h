@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The controls the program binds members to. Each operation is a message
 // to the control, as the window system defines it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's text type: an owned, narrow, UTF-8 string with the few
 // operations the dialogs use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window as the program sees it: a handle, messages sent to it, and the
 // message map that takes them. Controls and dialogs derive from it.

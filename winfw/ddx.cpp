@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data exchange between a dialog's members and its controls.
 
 #include "winfw/dialog.h"

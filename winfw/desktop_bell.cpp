@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/desktop_bell.h"
 
 namespace kelvane::winfw {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bell behind MessageBeep: the desktop sound theme's "bell" event
 // through a sound server (PulseAudio, or PipeWire's PulseAudio server) when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/desktop_notifications.h"
 
 #include <QCoreApplication>

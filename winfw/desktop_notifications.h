@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: the desktop's notification service, as the freedesktop
 // notification specification gives it: org.freedesktop.Notifications on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/dialog.h"
 
 #include <QEventLoop>

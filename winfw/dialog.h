@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Dialogs built from the program's templates, run modally in a nested event
 // loop, with data exchange between members and controls.

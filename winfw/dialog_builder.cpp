@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog template made into widgets: the window from the template's
 // style, its size from dialog units of the template's font, and every
 // control a direct child of the window in template order, so later ones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: the top-level widget of a dialog. It turns Qt's events
 // into the dialog's messages: painting, the window manager's close, the

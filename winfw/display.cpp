@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display check, and the making of the application object with it.
 
 #include "winfw/display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether the program can have a display. Started where none can be opened,
 // a program says so in one line on stderr, what it looked for and what to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SIGTERM, SIGINT and SIGHUP end the program with status 0, as closing
 // its window does, from the program's first line on. Until the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Seams: stand-ins for the message box, the bell and the desktop's
 // notifications (for tests), and an observer of timer ticks (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: an icon resource and the surface a window paints on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/menu.h"
 
 #include <QMenu>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window's system menu. The window manager owns the real one, so the
 // framework shows these items in a context menu of the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's message box and bell, and the seams tests put in their place.
 
 #include <QApplication>

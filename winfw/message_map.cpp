@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/message_map.h"
 
 namespace {

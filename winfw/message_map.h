@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Message maps as plain tables. An entry binds a window message, or a
 // WM_COMMAND notification code from one control id, to a member handler;

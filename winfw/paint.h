@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Painting a window: a device context for the window being painted and the
 // icon drawing the minimised window needs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: where a window goes beside another that stays in view
 // (the simulator's panel beside the monitor, a warning box beside the

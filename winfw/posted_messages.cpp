@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/posted_messages.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: the queue behind PostMessage. Another thread adds to it
 // under a lock of its own and wakes the window's thread through a pipe that

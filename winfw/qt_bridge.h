@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // For Qt-side code only (the simulator's panel and tests): the widgets
 // behind the program's windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's resources as plain data: dialog templates in dialog units,
 // the combo-box initialisation data of a template, the string table, icons

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window timers. A tick is queued rather than delivered from the timer's
 // own signal: Qt does not fire a timer again while its signal is still
 // being handled, and the program opens message boxes from a tick while

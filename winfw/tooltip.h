@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tips over a dialog's controls, kept as a tooltip control keeps its tools:
 // each tool's text shows when the pointer rests on the control, and is the

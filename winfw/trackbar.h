@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: a trackbar that the program moves and the user only
 // watches (TBS_READONLY). It is drawn as any trackbar, takes no mouse,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The handful of types, messages and constants the program speaks in. They
 // keep the program's own code in the terms of a classic dialog framework;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winfw/window_handle.h"
 
 #include <QEventLoop>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Private, Qt side: what a window handle stands for. A handle ties a widget
 // to the kind of window the program thinks it is, its id, its dialog, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/direct/direct_ports.h"
 
 #include <cerrno>

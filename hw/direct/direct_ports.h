@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real x86 ports, asked for range by range. Only the granted ranges are
 // ever touched: any other port reads 0xFF and its writes go nowhere, as on

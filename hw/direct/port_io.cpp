@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/direct/port_io.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The x86 port instructions and the kernel call that permits them, as one
 // seam: the direct road and the port keeper use the machine's, tests a fake.

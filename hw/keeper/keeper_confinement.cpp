@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/keeper/keeper_confinement.h"
 
 #include <seccomp.h>

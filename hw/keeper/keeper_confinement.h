@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the keeper does to itself once it holds the ports: die with the
 // window process, close every descriptor it does not need, and allow no

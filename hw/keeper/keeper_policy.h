@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the port keeper carries out: exactly the monitor's own transactions,
 // and nothing else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The messages between the window process and the port keeper, one per
 // SOCK_SEQPACKET packet: a request for one port operation, and its reply.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/keeper/port_keeper.h"
 
 #include <poll.h>

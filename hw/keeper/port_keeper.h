@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The direct ports, held by a keeper process: forked before anything else
 // runs, it alone asks for the ports, gives up every capability, confines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/keeper/privileges.h"
 
 #include <cap-ng.h>

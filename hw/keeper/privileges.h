@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Giving up every right before anything else runs: all capabilities
 // (effective, permitted, inheritable, ambient, and the bounding set where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/kernel/i2c_dev.h"
 
 #include <fcntl.h>

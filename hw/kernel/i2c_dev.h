@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The kernel's i2c-dev interface, as the calls the kernel road makes on it.
 // Each gives what the kernel gave, or the errno it failed with, so tests

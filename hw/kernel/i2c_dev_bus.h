@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The kernel's SMBus behind the PIIX4 host's registers: each transfer the
 // host starts is one transfer through /dev/i2c-N, so the kernel serialises

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/kernel/kernel_smbus_ports.h"
 
 #include <utility>

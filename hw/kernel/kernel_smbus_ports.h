@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ports on the kernel road: the PIIX4 host's registers at 0x5F00-0x5F07
 // in front of /dev/i2c-N, and the LM78's ISA pair served over the same

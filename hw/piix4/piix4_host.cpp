@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/piix4/piix4_host.h"
 
 namespace kelvane::hw::piix4 {

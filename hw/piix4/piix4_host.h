@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The SMBus host controller, with the PIIX4 register layout:
 //   0 host status   bit 0 busy (read-only), bits 1-4 latched, cleared by writing 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One SMBus transfer as it passes between the host's registers and the bus
 // behind them: the request the host starts, the outcome the bus gives back,

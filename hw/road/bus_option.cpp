@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/road/bus_option.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // kelvane's --bus option: which road leads to the sensors.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/road/bus_road.h"
 
 #include <cerrno>

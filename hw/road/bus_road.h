@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Choosing, once at start, what stands behind kelvane's ports:
 //   - the kernel road: the host's registers in front of /dev/i2c-N, the

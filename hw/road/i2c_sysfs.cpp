@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/road/i2c_sysfs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the kernel says in sysfs about the i2c adapters, read under a root
 // directory (the machine's "/", or a fixture). Who owns the ports is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/road/port_lock.h"
 
 #include <fcntl.h>

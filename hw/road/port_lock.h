@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One monitor per set of real ports: an exclusive flock on a file that any
 // user can create under /run/lock. It is held for as long as the descriptor

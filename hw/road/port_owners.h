@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Who the kernel says owns the program's I/O ports, and whether there is a
 // PIIX4-family SMBus host to drive at all: read under a root directory (the

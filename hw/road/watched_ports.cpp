@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hw/road/watched_ports.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The raw road's ports, watched while the monitor runs: a kernel driver
 // loaded after the start may take the host or the LM78's pair, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The temperature range both sensor chips can report, and the rounding they
 // share: conversions truncate towards minus infinity, never to nearest.

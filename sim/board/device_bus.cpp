@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/board/device_bus.h"
 
 #include <algorithm>

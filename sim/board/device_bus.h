@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board's own SMBus: the device models on one wire. It runs each
 // transfer against every device that answers the address, phase by phase

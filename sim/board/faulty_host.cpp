@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/board/faulty_host.h"
 
 namespace kelvane::sim::board {

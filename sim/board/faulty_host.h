@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board's faults of the SMBus host, laid over the register model from
 // outside, where a driver would meet them: the model itself stays the host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // LM75 digital thermometer on the SMBus. The first byte written after the
 // address is the pointer; later bytes go to the register it selects, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/board/lm78.h"
 
 #include "sim/board/celsius.h"

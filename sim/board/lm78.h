@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // LM78 hardware monitor, reachable on the ISA index/data pair and on the
 // SMBus. Both interfaces reach the same 128-register file; neither

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/board/simulated_board.h"
 
 #include <mutex>

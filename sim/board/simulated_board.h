@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A register-level model of the monitored board: a PIIX4-style SMBus host at
 // 0x5F00, an LM78 on the ISA pair 0x295/0x296 and on the SMBus (0x2D), and an

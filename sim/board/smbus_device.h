@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the SMBus host sees of a device: whether it acknowledges its address,
 // and the bytes it takes and sends after that. Each transfer starts with a

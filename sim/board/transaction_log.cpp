@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/board/transaction_log.h"
 
 namespace kelvane::sim::board {

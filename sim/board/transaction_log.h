@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board's record of the host's traffic, for the panel's bus view and
 // tests: the last 64 transactions the host started, oldest first, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel/board_panel.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated board's control panel: a window of its own beside the
 // monitor, with a switch for each part and fault, each chip's temperature

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel/bus_view.h"
 
 #include <QFontDatabase>

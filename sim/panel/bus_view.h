@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The panel's view of the bus: the board's latest SMBus transactions,
 // newest first, and below them how many port accesses it has seen. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel/chip_group.h"
 
 #include <QCheckBox>

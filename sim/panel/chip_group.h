@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One chip's part of the board panel: where it is present, the fault that
 // silences it, and its temperature, set by hand or following a sensor of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel/default_board.h"
 
 #include <algorithm>

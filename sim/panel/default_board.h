@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board kelvane-sim starts with: host and both chips present, each chip
 // following a fitting sensor of the host when there is one, else a manual

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An update of some widgets that runs once the event loop is back, however
 // many times it was asked for meanwhile. The board tells of every port

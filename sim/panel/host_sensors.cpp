@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel/host_sensors.h"
 
 #include <cstdlib>

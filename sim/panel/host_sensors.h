@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The host machine's own temperature sensors, which the simulated chips can
 // follow so that the demo shows live, plausible readings.

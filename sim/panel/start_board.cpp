@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel/start_board.h"
 
 #include <QCheckBox>

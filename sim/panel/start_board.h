@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board as kelvane-sim's command line sets it, before the monitor
 // starts: through the panel's own controls, so that the panel shows what

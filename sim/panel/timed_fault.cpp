@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/panel/timed_fault.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One fault's row on the board panel: its switch, and beside it an "after
 // N polls" box. Set to N, the box turns the switch on once the monitor has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A port backend that passes every access on to another one and says that
 // it happened, so that the panel can show the board's access count without

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DBUILD=dir -DTARGET=name -DEXPECT=regex -P expect_build_failure.cmake
 # Passes when building TARGET in BUILD fails with output matching EXPECT:
 # a failure for any other reason fails the check.

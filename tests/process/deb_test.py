@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The two Debian packages that scripts/package.sh built: their control
 fields, the files each holds, and that neither has a maintainer script
 (nothing is granted at install). package.sh runs it after lintian.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The installed programs, as a user and the desktop meet them.
 
 Installs the build into a temporary DESTDIR under /usr, then checks the

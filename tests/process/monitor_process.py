@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A built program run as a user's desktop would run it, on Qt's offscreen
 platform with its window log on (kelvane.windows): it says when the
 monitor window and a warning box have shown."""

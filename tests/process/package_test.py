@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Debian source package in debian/, read as it is, and the layout of
 `cmake --install` that its .install files split into the two packages.
 Building the packages is scripts/package.sh's (which then checks the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """SIGTERM, SIGINT and SIGHUP end the built programs through the window's
 own close path, with and without a warning box up, with status 0; and in
 the middle of a transfer on the bus, within 300 ms.

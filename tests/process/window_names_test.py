@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The monitor window's names on a real X server (Xvfb), as task bars read
 them with xprop: WM_CLASS and the icon name match the program's desktop
 entry, and the window carries its icon, in all four sizes.
