@@ -299,6 +299,11 @@ TEST_P(RoadChoice, TakesItsRoadAndSaysSo) {
 }
 
 constexpr const char* kDefaultLine = "";
+// --bus=ports where the kernel refuses the program both ranges.
+constexpr const char* kRefusedBoth =
+    "kelvane: no access to I/O ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation not "
+    "permitted). Grant it with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, or run "
+    "kelvane-sim for the simulated board. Carrying on as if no sensor answers.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RoadChoice,
@@ -578,10 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no access to I/O ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation "
-                 "not permitted). Grant it with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, "
-                 "or run kelvane-sim for the simulated board. Carrying on as if no sensor "
-                 "answers.\n",
+                 kRefusedBoth,
                  kBothReasons}),
     [](const auto& info) { return info.param.name; });
 
@@ -746,10 +748,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no access to I/O ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation "
-                 "not permitted). Grant it with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, "
-                 "or run kelvane-sim for the simulated board. Carrying on as if no sensor "
-                 "answers.\n",
+                 kRefusedBoth,
                  kBothReasons},
         RoadCase{"FreePortsGranted",
                  "ports",
