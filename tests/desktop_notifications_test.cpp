@@ -111,7 +111,7 @@ TEST_F(DesktopNotificationsTest, ACriticalNotificationWithSummaryBodyAndIcon) {
     EXPECT_EQ(got.expireTimeout, -1);
     const QVariant urgency = got.hints.value("urgency");
     EXPECT_EQ(urgency.metaType(), QMetaType::fromType<uchar>())
-        << "a byte, as the freedesktop notification specification has it";
+        << "a byte, as freedesktop.org's Desktop Notifications protocol has it";
     EXPECT_EQ(urgency.value<uchar>(), 2) << "critical";
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Private, Qt side: the desktop's notification service, as the freedesktop
-// notification specification gives it: org.freedesktop.Notifications on
-// the session bus.
+// Private, Qt side: the desktop's notification service, as freedesktop.org's
+// Desktop Notifications protocol defines it: org.freedesktop.Notifications
+// on the session bus.
 
 #include <QDBusConnection>
 #include <QObject>
