@@ -3,6 +3,8 @@
 
 #include "winfw/display.h"
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QString>
 #include <cstdio>
@@ -202,6 +204,12 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv) {
     PreferXcbUnderWayland();
     EndIfWithoutDisplay(argc, argv);
+    // A display that hangs up must fail the toolkit's next write, which Qt
+    // then reports, instead of ending the program silently by SIGPIPE (X's
+    // library writes to its socket without MSG_NOSIGNAL).
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
 
     StartWatch& watch = Watch();
     {

@@ -209,6 +209,10 @@ class SignalsBeforeTheWindow(unittest.TestCase):
                     else:
                         program = self.run_held(command)
                         connection = self.held.take()
+                        # Else a hang-up before its first write would end it
+                        # by SIGPIPE, without a word.
+                        self.assertTrue(program.signal_set("SigIgn") & bit(signal.SIGPIPE),
+                                        f"{name} does not ignore SIGPIPE")
                     try:
                         connection.close()
                         _, rest = program.process.communicate(timeout=DEADLINE_SECONDS)
