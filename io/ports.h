@@ -26,6 +26,16 @@ public:
     // stops), and may be asked from another thread than the one making
     // the port accesses.
     virtual std::string NoAnswerReason(Chip /*chip*/) const { return {}; }
+
+    // Where this road's reading of `chip` comes from: a short name for
+    // logs and metrics ("LM78", "coretemp-isa-0000/temp1") and a sentence
+    // for the user ("LM75 at 0x4C, read from the kernel's lm75 driver"),
+    // empty where the chip is read itself at its usual place. Asked once the
+    // road is chosen, from any thread.
+    virtual std::string SourceName(Chip chip) const {
+        return chip == Chip::kLm78 ? "LM78" : "LM75";
+    }
+    virtual std::string SourceDescription(Chip /*chip*/) const { return {}; }
 };
 
 // The backend must outlive every port access made through it. Until one is
