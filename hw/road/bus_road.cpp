@@ -35,6 +35,8 @@ struct Context {
     const std::string name;
     const RoadSystem& system;
     std::ostream& out;
+    // The owners as the start sees them, and the watch later.
+    std::shared_ptr<const PortOwners> owners;
 
     std::string Host() const { return direct::DescribePorts({&ports.smbusHost, 1}); }
     std::string Pair() const { return direct::DescribePorts({&ports.lm78Isa, 1}); }
@@ -210,7 +212,7 @@ Road DirectRoad(const Context& c, std::vector<direct::PortRange> ranges, const s
     }
     c.out << taken << "\n";
     WatchedPorts::Watch watch;
-    watch.root = c.system.root;
+    watch.owners = c.owners;
     watch.lm78Reason = lm78Reason;
     for (const direct::PortRange& range : ranges) {
         (range == c.ports.smbusHost ? watch.host : watch.pair) = range;
@@ -224,17 +226,22 @@ Road DirectRoad(const Context& c, std::vector<direct::PortRange> ranges, const s
     return road;
 }
 
-std::optional<std::string> PairOwner(const Context& c) {
-    return Lm78PairOwner(c.system.root, c.ports.lm78Isa, io::port_map::kLm78IsaBase);
+std::optional<PortOwner> PairOwner(const Context& c) {
+    return c.owners->Lm78Pair(c.ports.lm78Isa, io::port_map::kLm78IsaBase);
 }
 
+// "owns" for an owner seen, "may own" for one that could not be ruled out.
+std::string Owns(const PortOwner& owner) { return owner.seen ? "owns" : "may own"; }
+
 // "the LM78's I/O ports ... (owner)" after `joint` where a driver owns them, else nothing.
-std::string PairNote(const Context& c, const std::optional<std::string>& owner, const char* joint) {
+std::string PairNote(const Context& c, const std::optional<PortOwner>& owner, const char* joint) {
     if (!owner) return {};
-    return joint + std::string("the LM78's I/O ports ") + c.Pair() + " (" + *owner + ")";
+    return joint + std::string("the LM78's I/O ports ") + c.Pair() + " (" + owner->name + ")";
 }
 constexpr const char* kAndThe = " and ";
-constexpr const char* kAndADriverOwns = ", and a kernel driver owns ";
+std::string AndADriverOwns(const std::optional<PortOwner>& owner) {
+    return ", and a kernel driver " + (owner ? Owns(*owner) : std::string("owns")) + " ";
+}
 
 Road Auto(const Context& c) {
     if (const std::optional<I2cAdapter> adapter = FindHostAdapter(c.system.root)) {
@@ -246,16 +253,17 @@ Road Auto(const Context& c) {
         return Nothing(
             c, head + ", and " + NoPortAccess(c, direct::DescribePorts(both), 0) + kNothingAnswers);
     }
-    const std::optional<std::string> pairOwner = PairOwner(c);
+    const std::optional<PortOwner> pairOwner = PairOwner(c);
     const std::string leftAlone =
         ", so the I/O ports are left alone; " + std::string(kOtherAdapters) + "." + kNothingAnswers;
-    if (const std::optional<std::string> owner = HostOwner(c.system.root, c.ports.smbusHost)) {
-        return Nothing(c, head + ", and a kernel driver owns the SMBus host (" + *owner + ")" +
-                              PairNote(c, pairOwner, kAndThe) + leftAlone);
+    if (const std::optional<PortOwner> owner = c.owners->Host(c.ports.smbusHost)) {
+        return Nothing(c, head + ", and a kernel driver " + Owns(*owner) + " the SMBus host (" +
+                              owner->name + ")" + PairNote(c, pairOwner, kAndThe) + leftAlone);
     }
-    if (!HasPiix4Function(c.system.root)) {
+    if (!c.owners->HasPiix4Function()) {
         return Nothing(c, head + ", and no PIIX4-family SMBus function is on the PCI bus" +
-                              PairNote(c, pairOwner, kAndADriverOwns) + leftAlone);
+                              PairNote(c, pairOwner, AndADriverOwns(pairOwner).c_str()) +
+                              leftAlone);
     }
     if (!c.system.rawIoGranted) {
         return Nothing(c, head +
@@ -265,9 +273,10 @@ Road Auto(const Context& c) {
                               c.programPath + "." + kNothingAnswers);
     }
     if (pairOwner) {
-        const std::string taken =
-            head + "; using I/O ports " + c.Host() + " directly, not the LM78's " + c.Pair() +
-            ", which a kernel driver owns (" + *pairOwner + "), so the LM78 does not answer.";
+        const std::string taken = head + "; using I/O ports " + c.Host() +
+                                  " directly, not the LM78's " + c.Pair() +
+                                  ", which a kernel driver " + Owns(*pairOwner) + " (" +
+                                  pairOwner->name + "), so the LM78 does not answer.";
         return DirectRoad(c, {c.ports.smbusHost}, std::string(kNoHostAdapter) + ", and ", taken,
                           taken);
     }
@@ -282,30 +291,30 @@ Road ForcedPorts(const Context& c) {
         return Nothing(
             c, c.name + ": " + NoPortAccess(c, direct::DescribePorts(both), 0) + kNothingAnswers);
     }
-    const std::optional<std::string> pairOwner = PairOwner(c);
-    if (const std::optional<std::string> owner = HostOwner(c.system.root, c.ports.smbusHost)) {
+    const std::optional<PortOwner> pairOwner = PairOwner(c);
+    if (const std::optional<PortOwner> owner = c.owners->Host(c.ports.smbusHost)) {
         const std::optional<I2cAdapter> adapter = FindHostAdapter(c.system.root);
-        return Nothing(c, refused + "a kernel driver owns the SMBus host (" + *owner + ")" +
-                              PairNote(c, pairOwner, kAndThe) +
+        return Nothing(c, refused + "a kernel driver " + Owns(*owner) + " the SMBus host (" +
+                              owner->name + ")" + PairNote(c, pairOwner, kAndThe) +
                               ", and raw port access would collide with its transfers; " +
                               (adapter ? "leave out --bus to share the bus through " +
                                              kernel::I2cDevPath(adapter->number)
                                        : std::string(kOtherAdapters)) +
                               "." + kNothingAnswers);
     }
-    if (!HasPiix4Function(c.system.root)) {
+    if (!c.owners->HasPiix4Function()) {
         return Nothing(c, refused +
                               "no PIIX4-family SMBus function is on the PCI bus, so whatever "
                               "answers at " +
                               c.Host() + " is no host kelvane may drive" +
-                              PairNote(c, pairOwner, kAndADriverOwns) + "; " + kOtherAdapters +
-                              "." + kNothingAnswers);
+                              PairNote(c, pairOwner, AndADriverOwns(pairOwner).c_str()) + "; " +
+                              kOtherAdapters + "." + kNothingAnswers);
     }
     if (pairOwner) {
         const std::string taken = c.name + ": using I/O ports " + c.Host() +
                                   " directly, as --bus=ports asks, not the LM78's " + c.Pair() +
-                                  ", which a kernel driver owns (" + *pairOwner +
-                                  "), so the LM78 does not answer.";
+                                  ", which a kernel driver " + Owns(*pairOwner) + " (" +
+                                  pairOwner->name + "), so the LM78 does not answer.";
         return DirectRoad(c, {c.ports.smbusHost}, "", taken, taken);
     }
     return DirectRoad(c, both, "",
@@ -317,7 +326,8 @@ Road ForcedPorts(const Context& c) {
 
 Road ChooseRoad(const BusChoice& choice, const ProgramPorts& ports, const std::string& programPath,
                 const RoadSystem& system, std::ostream& diagnostics) {
-    const Context c{ports, programPath, ProgramName(programPath), system, diagnostics};
+    const Context c{ports,  programPath, ProgramName(programPath),
+                    system, diagnostics, std::make_shared<const PortOwners>(system.root)};
     switch (choice.mode) {
         case BusChoice::Mode::kAuto:
             return Auto(c);
