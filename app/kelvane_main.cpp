@@ -11,14 +11,14 @@
 #include "app/machine.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
+#include "desktop/display.h"
+#include "desktop/end_signals.h"
 #include "hw/keeper/privileges.h"
 #include "hw/result.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
 #include "monitor/sensor_chips.h"
 #include "monitor/smbus_registers.h"
-#include "winfw/display.h"
-#include "winfw/end_signals.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     if (!kelvane::hw::keeper::OpenStandardDescriptors()) return 1;
     // Then, before anything else: a signal from now on ends the program
     // with status 0.
-    kelvane::winfw::RecordEndSignals();
+    kelvane::desktop::RecordEndSignals();
     namespace keeper = kelvane::hw::keeper;
     for (const kelvane::hw::Status& refused :
          {keeper::CheckNotSetId(keeper::CurrentProcessIds(), argv[0]),
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
             kelvane::cli::ParseCommandLine(program, argc, argv, std::cout, std::cerr)) {
         return *status;
     }
-    kelvane::winfw::EndIfWithoutDisplay(argc, argv);
+    kelvane::desktop::EndIfWithoutDisplay(argc, argv);
     if (const std::string root = keeper::RootAdvice(keeper::CurrentProcessIds(), argv[0]);
         !root.empty()) {
         std::cerr << root << "\n";
