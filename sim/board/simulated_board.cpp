@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "hw/piix4/board_ports.h"
 #include "hw/piix4/piix4_host.h"
 #include "io/port_map.h"
 #include "sim/board/device_bus.h"
@@ -13,9 +14,9 @@
 
 namespace kelvane::sim::board {
 namespace {
-constexpr hw::piix4::PortWindow kHostPorts{io::port_map::kHostBase};
-constexpr std::uint16_t kLm78IndexPort = io::port_map::kLm78IndexPort;
-constexpr std::uint16_t kLm78DataPort = io::port_map::kLm78DataPort;
+using hw::piix4::PortTarget;
+constexpr hw::piix4::BoardPortLayout kLayout{io::port_map::kHostBase, io::port_map::kLm78IndexPort,
+                                             io::port_map::kLm78DataPort};
 constexpr std::uint8_t kNothingThere = 0xFF;  // an undriven ISA bus reads high
 }  // namespace
 
@@ -46,24 +47,37 @@ SimulatedBoard::~SimulatedBoard() = default;
 std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
     const std::lock_guard lock(state_->mutex);
     ++state_->portAccesses;
-    if (kHostPorts.Contains(port)) {
-        return state_->hostPresent ? state_->faultyHost.Read(kHostPorts.Offset(port))
-                                   : kNothingThere;
+    const hw::piix4::DecodedPort decoded = hw::piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case PortTarget::kHostRegister:
+            return state_->hostPresent ? state_->faultyHost.Read(decoded.hostOffset)
+                                       : kNothingThere;
+        case PortTarget::kLm78Index:
+            return state_->lm78.ReadIndexPort();
+        case PortTarget::kLm78Data:
+            return state_->lm78.ReadDataPort();
+        case PortTarget::kNothing:
+            break;
     }
-    if (port == kLm78IndexPort) return state_->lm78.ReadIndexPort();
-    if (port == kLm78DataPort) return state_->lm78.ReadDataPort();
     return kNothingThere;
 }
 
 void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
     const std::lock_guard lock(state_->mutex);
     ++state_->portAccesses;
-    if (kHostPorts.Contains(port)) {
-        if (state_->hostPresent) state_->faultyHost.Write(kHostPorts.Offset(port), value);
-    } else if (port == kLm78IndexPort) {
-        state_->lm78.WriteIndexPort(value);
-    } else if (port == kLm78DataPort) {
-        state_->lm78.WriteDataPort(value);
+    const hw::piix4::DecodedPort decoded = hw::piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case PortTarget::kHostRegister:
+            if (state_->hostPresent) state_->faultyHost.Write(decoded.hostOffset, value);
+            break;
+        case PortTarget::kLm78Index:
+            state_->lm78.WriteIndexPort(value);
+            break;
+        case PortTarget::kLm78Data:
+            state_->lm78.WriteDataPort(value);
+            break;
+        case PortTarget::kNothing:
+            break;
     }
 }
 
