@@ -8,6 +8,7 @@
 #include "hw/piix4/piix4_host.h"
 #include "io/port_map.h"
 #include "sim/board/device_bus.h"
+#include "sim/board/faulty_chips.h"
 #include "sim/board/faulty_host.h"
 #include "sim/board/lm75.h"
 #include "sim/board/lm78.h"
@@ -30,7 +31,10 @@ struct SimulatedBoard::State {
 
     Lm78 lm78;
     Lm75 lm75;
-    DeviceBus bus{{&lm78, &lm75}};
+    FaultyDevice faultyLm78{lm78};
+    FaultyDevice faultyLm75{lm75};
+    FaultyIsaPair faultyIsa{lm78};
+    DeviceBus bus{{&faultyLm78, &faultyLm75}};
     TransactionLog log;
     hw::piix4::Piix4Host host{bus};
     FaultyHost faultyHost{host};
@@ -53,9 +57,9 @@ std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
             return state_->hostPresent ? state_->faultyHost.Read(decoded.hostOffset)
                                        : kNothingThere;
         case PortTarget::kLm78Index:
-            return state_->lm78.ReadIndexPort();
+            return state_->faultyIsa.ReadIndexPort();
         case PortTarget::kLm78Data:
-            return state_->lm78.ReadDataPort();
+            return state_->faultyIsa.ReadDataPort();
         case PortTarget::kNothing:
             break;
     }
@@ -71,10 +75,10 @@ void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
             if (state_->hostPresent) state_->faultyHost.Write(decoded.hostOffset, value);
             break;
         case PortTarget::kLm78Index:
-            state_->lm78.WriteIndexPort(value);
+            state_->faultyIsa.WriteIndexPort(value);
             break;
         case PortTarget::kLm78Data:
-            state_->lm78.WriteDataPort(value);
+            state_->faultyIsa.WriteDataPort(value);
             break;
         case PortTarget::kNothing:
             break;
@@ -165,8 +169,9 @@ void SimulatedBoard::SetFaults(const Faults& faults) {
     state_->faultyHost.SetStuckBusy(faults.hostStuckBusy);
     state_->faultyHost.SetErrorBitStuck(faults.errorBitStuck);
     state_->faultyHost.SetGarbageInData0(faults.garbageInData0);
-    state_->lm78.SetStopsAnswering(faults.lm78StopsAnswering);
-    state_->lm75.SetStopsAnswering(faults.lm75StopsAnswering);
+    state_->faultyLm78.SetStopsAnswering(faults.lm78StopsAnswering);
+    state_->faultyIsa.SetStopsAnswering(faults.lm78StopsAnswering);
+    state_->faultyLm75.SetStopsAnswering(faults.lm75StopsAnswering);
 }
 
 const Faults& SimulatedBoard::GetFaults() const {
