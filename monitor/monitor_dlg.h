@@ -119,8 +119,10 @@ private:
     CString NoChipReachedText() const;
     void StepActivity();
     // The desktop's notification of a warning box about to open
-    // (notification.cpp): the box's text, the reading and the limit.
-    void NotifyOverheating(const CString& limitText, int celsius, const char* warning);
+    // (notification.cpp): which sensor, the box's text, the reading and the
+    // limit.
+    void NotifyOverheating(BOOL bSystem, const CString& limitText, int celsius,
+                           const char* warning);
     // Typed limits (window_handlers.cpp): a whole number from 30 to 95
     // becomes the limit, anything else puts the limit in force back, with
     // a beep. Either way the box then shows the limit.
