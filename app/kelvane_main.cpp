@@ -9,11 +9,12 @@
 
 #include "app/command_line.h"
 #include "app/machine.h"
+#include "app/process_lines.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
 #include "desktop/display.h"
 #include "desktop/end_signals.h"
-#include "hw/keeper/privileges.h"
+#include "hw/process/privileges.h"
 #include "hw/result.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
@@ -76,16 +77,17 @@ kelvane::cli::Option QuietOption(bool& into) {
 int main(int argc, char** argv) {
     // First of all: no descriptor of ours (the keeper's socket, the lock)
     // may land on a closed 0, 1 or 2 and take stdout's or stderr's writes.
-    if (!kelvane::hw::keeper::OpenStandardDescriptors()) return 1;
+    if (!kelvane::hw::process::OpenStandardDescriptors()) return 1;
     // Then, before anything else: a signal from now on ends the program
     // with status 0.
     kelvane::desktop::RecordEndSignals();
-    namespace keeper = kelvane::hw::keeper;
-    for (const kelvane::hw::Status& refused :
-         {keeper::CheckNotSetId(keeper::CurrentProcessIds(), argv[0]),
-          keeper::CheckRawIoNotAmbient(keeper::CurrentRawIoRight(), argv[0])}) {
-        if (refused) continue;
-        std::cerr << refused.error().detail << "\n";
+    namespace process = kelvane::hw::process;
+    if (!process::CheckNotSetId(process::CurrentProcessIds())) {
+        std::cerr << kelvane::app::SetIdRefusal(argv[0]) << "\n";
+        return 1;
+    }
+    if (!process::CheckRawIoNotAmbient(process::CurrentRawIoRight())) {
+        std::cerr << kelvane::app::AmbientRawIoRefusal(argv[0]) << "\n";
         return 1;
     }
 
@@ -105,9 +107,8 @@ int main(int argc, char** argv) {
         return *status;
     }
     kelvane::desktop::EndIfWithoutDisplay(argc, argv);
-    if (const std::string root = keeper::RootAdvice(keeper::CurrentProcessIds(), argv[0]);
-        !root.empty()) {
-        std::cerr << root << "\n";
+    if (process::RunsAsRoot(process::CurrentProcessIds())) {
+        std::cerr << kelvane::app::RootAdvice(argv[0]) << "\n";
     }
 
     // Before any thread or window exists: choose the road (on the direct one
@@ -119,8 +120,7 @@ int main(int argc, char** argv) {
     };
     kelvane::hw::road::Road road = kelvane::hw::road::ChooseRoad(
         bus, kPorts, argv[0], kelvane::app::MachineRoadSystem(), std::cerr);
-    kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(), "kelvane",
-                                                 std::cerr);
+    kelvane::app::DropAllPrivilegesOrExit(process::SystemPrivileges(), "kelvane", std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 
     // The first thread, now that no right is left to inherit: the start-up

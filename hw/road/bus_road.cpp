@@ -9,6 +9,7 @@
 #include "hw/direct/direct_ports.h"
 #include "hw/keeper/port_keeper.h"
 #include "hw/kernel/kernel_smbus_ports.h"
+#include "hw/process/program_name.h"
 #include "hw/road/i2c_sysfs.h"
 #include "hw/road/port_lock.h"
 #include "hw/road/port_owners.h"
@@ -24,10 +25,7 @@ constexpr const char* kNoHostAdapter = "no kernel SMBus adapter for the host at 
 constexpr const char* kOtherAdapters =
     "--bus=i2c-dev:N reads the sensors through another adapter (i2cdetect -l lists them)";
 
-std::string ProgramName(const std::string& programPath) {
-    const std::size_t slash = programPath.rfind('/');
-    return slash == std::string::npos ? programPath : programPath.substr(slash + 1);
-}
+using process::ProgramName;
 
 struct Context {
     const ProgramPorts& ports;

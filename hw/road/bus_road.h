@@ -24,6 +24,7 @@
 #include "hw/direct/port_io.h"
 #include "hw/keeper/port_keeper.h"
 #include "hw/kernel/i2c_dev.h"
+#include "hw/process/privileges.h"
 #include "hw/road/bus_option.h"
 #include "io/ports.h"
 
@@ -45,7 +46,7 @@ struct RoadSystem {
     bool machineHasPortIo = direct::MachineHasPortIo();
     // cap_sys_rawio granted to the program (root has it too): the consent
     // that lets --bus=auto take the raw ports.
-    bool rawIoGranted = keeper::CurrentRawIoRight().permitted;
+    bool rawIoGranted = process::CurrentRawIoRight().permitted;
 };
 
 struct Road {
