@@ -23,15 +23,15 @@ struct ProgramPorts {
 };
 
 struct MachineFacts {
-    ProgramPorts ports;                     // what the program would take
-    std::optional<I2cAdapter> hostAdapter;  // the kernel's adapter for the host
-    std::optional<std::string> askedName;   // the name of the adapter --bus=i2c-dev:N names
-    bool i2cDevLoaded = true;               // /sys/class/i2c-dev: the module is in
-    std::optional<std::string> hostOwner;   // a kernel driver on the host's ports
-    std::optional<std::string> pairOwner;   // a kernel driver on the LM78's pair
-    bool piix4Function = false;             // a PIIX4-family SMBus function on the PCI bus
-    bool portIo = true;                     // the machine has x86 I/O ports
-    bool rawIoGranted = false;              // cap_sys_rawio, the consent to raw ports
+    ProgramPorts ports = {};                     // what the program would take
+    std::optional<I2cAdapter> hostAdapter = {};  // the kernel's adapter for the host
+    std::optional<std::string> askedName = {};   // the name of the adapter --bus=i2c-dev:N names
+    bool i2cDevLoaded = true;                    // /sys/class/i2c-dev: the module is in
+    std::optional<std::string> hostOwner = {};   // a kernel driver on the host's ports
+    std::optional<std::string> pairOwner = {};   // a kernel driver on the LM78's pair
+    bool piix4Function = false;                  // a PIIX4-family SMBus function on the PCI bus
+    bool portIo = true;                          // the machine has x86 I/O ports
+    bool rawIoGranted = false;                   // cap_sys_rawio, the consent to raw ports
 };
 
 // Reads the facts over the system's seams (sysfs under its root); touches
