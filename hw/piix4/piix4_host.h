@@ -32,6 +32,9 @@ public:
     // Host control bits.
     static constexpr std::uint8_t kKillBit = 0x02;
     static constexpr std::uint8_t kStartBit = 0x40;
+    // Host control's protocol field (bits 4-2), for the two reads a monitor makes.
+    static constexpr std::uint8_t kByteDataProtocol = 2 << 2;
+    static constexpr std::uint8_t kWordDataProtocol = 3 << 2;
 
     // The bus must outlive the host.
     explicit Piix4Host(TransferBus& bus);
