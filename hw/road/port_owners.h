@@ -21,15 +21,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "hw/direct/port_io.h"
 
 namespace kelvane::hw::road {
 
 struct PortOwner {
+    PortOwner(std::string name, bool seen = true) : name(std::move(name)), seen(seen) {}
+    PortOwner(const char* name) : PortOwner(std::string(name)) {}
+
     std::string name;
     // False: not seen, only not ruled out; `name` says what could not be read.
     bool seen = true;
+    // "owns", or "may own" for one not ruled out.
+    const char* Owns() const { return seen ? "owns" : "may own"; }
     friend bool operator==(const PortOwner&, const PortOwner&) = default;
 };
 
