@@ -97,7 +97,7 @@ struct Machine {
     bool lm78Driver = false;  // /sys/bus/platform/devices/lm78.656, bound to lm78
     std::vector<PlatformDevice> platform = {};
     std::vector<PciFunction> pci = {};
-    const char* ioports = nullptr;                           // /proc/ioports
+    const char* ioports = nullptr;                               // /proc/ioports
     std::vector<std::pair<const char*, const char*>> ttys = {};  // /sys/class/tty: ttyS0, 0x3F8
     std::vector<const char*> unreadable = {};  // sysfs directories that cannot be read
     std::vector<std::pair<const char*, int>> devNodes = {};  // /dev/i2c-N: 0 opens, else the errno
@@ -1182,8 +1182,9 @@ TEST_F(WatchedRoad, AClaimSeenOnlyByNameIsRefusedAtStartAndEndsTheKeeperMidRun) 
     SmbusStart(ports);
     IsaRead(ports);
     EXPECT_EQ(Accesses(), 2u);
-    EXPECT_TRUE(err_.str().starts_with("kelvane: a kernel driver may now own the SMBus host "
-                                       "(\"it87\" in /proc/ioports"))
+    EXPECT_TRUE(
+        err_.str().starts_with("kelvane: a kernel driver may now own the SMBus host "
+                               "(\"it87\" in /proc/ioports"))
         << err_.str();
     EXPECT_EQ(kill(road.keeper, 0), -1);
 }
