@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hw/road/bus_road.h"
 
+#include <pwd.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -14,6 +16,16 @@
 
 namespace kelvane::hw::road {
 namespace {
+
+// "alice, uid 1000", or the uid alone where no name is known.
+std::string UserName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    const std::string number = "uid " + std::to_string(uid);
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return number;
+    return std::string(found->pw_name) + ", " + number;
+}
 
 // Carrying a decision out: each step may meet a setback, whose reason then
 // stands for the road and both chips; the words are looked up at the end.
@@ -117,9 +129,13 @@ struct Carrying {
                 road.decision = d;
                 return road;
             }
-            setback.reason = error == ELOOP || error == EMLINK || error == EPERM
-                                 ? Reason::kLockNotOurs
-                                 : Reason::kLockUntakable;
+            if (error == EPERM) {
+                setback.reason = Reason::kLockOfAnotherUser;
+                setback.owner = UserName(lock.error().owner);
+                return Fail(std::move(setback));
+            }
+            setback.reason =
+                error == ELOOP || error == EMLINK ? Reason::kLockNotOurs : Reason::kLockUntakable;
             return Fail(std::move(setback));
         }
         // The keeper now holds the lock as well; this process's copy goes with `lock`.

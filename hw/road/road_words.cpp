@@ -192,6 +192,12 @@ std::string Words(Reason reason, const Telling& t) {
                    NotOurs(s.error) +
                    "), so it is left alone and the I/O ports stay closed; remove it (sudo rm " +
                    s.detail + ") and start again." + kNothingAnswers;
+        case Reason::kLockOfAnotherUser:
+            return n.name + ": the lock file " + s.detail + " belongs to another user (" + s.owner +
+                   "), who could remove it while this monitor held it and start a second one, "
+                   "so it is left alone and the I/O ports stay closed; close that user's "
+                   "kelvane, remove the file (sudo rm " +
+                   s.detail + ") and start again." + kNothingAnswers;
         case Reason::kLockUntakable:
             return n.name + ": cannot take the lock " + s.detail + " (" + Errno(s.error) +
                    ") that keeps a second monitor off the I/O ports; check that " +

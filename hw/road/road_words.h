@@ -24,6 +24,7 @@ struct Setback {
     int error = 0;            // the errno of the step that failed
     std::string detail = {};  // the lock file's path, or the keeper's failed step
     pid_t holder = 0;         // kLockHeld: the other monitor, 0 when unknown
+    std::string owner = {};   // kLockOfAnotherUser: the file's owner, by name where known
 };
 
 // Everything a line may name.
