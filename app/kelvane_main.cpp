@@ -16,6 +16,7 @@
 #include "desktop/display.h"
 #include "desktop/end_signals.h"
 #include "hw/process/privileges.h"
+#include "hw/process/program_name.h"
 #include "hw/result.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
@@ -98,12 +99,15 @@ int main(int argc, char** argv) {
     // with status 0.
     kelvane::desktop::RecordEndSignals();
     namespace process = kelvane::hw::process;
+    // What the lines suggest granting: the program's real file, never
+    // argv[0], which may name another file in the current directory.
+    const std::string programFile = process::ShellWord(process::ProgramFile(argv[0]));
     if (!process::CheckNotSetId(process::CurrentProcessIds())) {
-        std::cerr << kelvane::app::SetIdRefusal(argv[0]) << "\n";
+        std::cerr << kelvane::app::SetIdRefusal(argv[0], programFile) << "\n";
         return 1;
     }
     if (!process::CheckRawIoNotAmbient(process::CurrentRawIoRight())) {
-        std::cerr << kelvane::app::AmbientRawIoRefusal(argv[0]) << "\n";
+        std::cerr << kelvane::app::AmbientRawIoRefusal(argv[0], programFile) << "\n";
         return 1;
     }
 
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     }
     kelvane::desktop::EndIfWithoutDisplay(argc, argv);
     if (process::RunsAsRoot(process::CurrentProcessIds())) {
-        std::cerr << kelvane::app::RootAdvice(argv[0]) << "\n";
+        std::cerr << kelvane::app::RootAdvice(argv[0], programFile) << "\n";
     }
 
     // Before any thread or window exists: choose the road (on the direct one
@@ -136,8 +140,10 @@ int main(int argc, char** argv) {
         .lm78Isa = {map::kLm78IndexPort, map::kLm78PairPorts},
         .smbusHost = {map::kHostBase, map::kHostPortsUsed},
     };
-    kelvane::hw::road::Road road = kelvane::hw::road::ChooseRoad(
-        bus, kPorts, argv[0], kelvane::app::MachineRoadSystem(), std::cerr);
+    kelvane::hw::road::RoadSystem system = kelvane::app::MachineRoadSystem();
+    system.programFile = programFile;
+    kelvane::hw::road::Road road =
+        kelvane::hw::road::ChooseRoad(bus, kPorts, argv[0], system, std::cerr);
     kelvane::app::DropAllPrivilegesOrExit(process::SystemPrivileges(), "kelvane", std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 

@@ -9,27 +9,34 @@ namespace kelvane::app {
 
 using hw::process::ProgramName;
 
-std::string SetIdRefusal(const std::string& programPath) {
+namespace {
+std::string File(const std::string& programPath, const std::string& programFile) {
+    return programFile.empty() ? hw::process::ShellWord(programPath) : programFile;
+}
+}  // namespace
+
+std::string SetIdRefusal(const std::string& programPath, const std::string& programFile) {
+    const std::string file = File(programPath, programFile);
     return ProgramName(programPath) +
            ": refusing to run setuid or setgid; only file capabilities are supported: " +
-           "sudo chmod u-s,g-s " + programPath + " && sudo setcap cap_sys_rawio+ep " + programPath;
+           "sudo chmod u-s,g-s " + file + " && sudo setcap cap_sys_rawio+ep " + file;
 }
 
-std::string AmbientRawIoRefusal(const std::string& programPath) {
+std::string AmbientRawIoRefusal(const std::string& programPath, const std::string& programFile) {
     return ProgramName(programPath) +
            ": refusing to run with cap_sys_rawio as an ambient capability, which "
            "every program started from here would inherit; start it without, and "
            "grant the I/O ports to the program file alone: sudo setcap "
            "cap_sys_rawio+ep " +
-           programPath;
+           File(programPath, programFile);
 }
 
-std::string RootAdvice(const std::string& programPath) {
+std::string RootAdvice(const std::string& programPath, const std::string& programFile) {
     return ProgramName(programPath) +
            ": running as root, which it needs not and should not; run it as your own user, "
            "with the I/O ports granted to the program file if it needs them: sudo setcap "
            "cap_sys_rawio+ep " +
-           programPath;
+           File(programPath, programFile);
 }
 
 std::string PrivilegesKept(const std::string& programName, const hw::Error& error) {

@@ -12,12 +12,17 @@
 
 namespace kelvane::app {
 
+// `programPath` is argv[0], whose file name begins each line; `programFile`
+// the program's file as a shell word (ShellWord(ProgramFile(...))), which
+// the suggested commands name; empty: `programPath`, quoted.
+
 // Installed setuid or setgid (CheckNotSetId failed).
-std::string SetIdRefusal(const std::string& programPath);
+std::string SetIdRefusal(const std::string& programPath, const std::string& programFile = {});
 // Started with cap_sys_rawio as an ambient capability (CheckRawIoNotAmbient failed).
-std::string AmbientRawIoRefusal(const std::string& programPath);
+std::string AmbientRawIoRefusal(const std::string& programPath,
+                                const std::string& programFile = {});
 // Started as root (RunsAsRoot).
-std::string RootAdvice(const std::string& programPath);
+std::string RootAdvice(const std::string& programPath, const std::string& programFile = {});
 // DropAllPrivileges failed so.
 std::string PrivilegesKept(const std::string& programName, const hw::Error& error);
 

@@ -187,6 +187,7 @@ Road ChooseRoad(const BusChoice& choice, const ProgramPorts& ports, const std::s
     const RoadDecision decision = Decide(facts, choice);
     Carrying carrying{system,
                       {.programPath = programPath,
+                       .programFile = system.programFile,
                        .choice = choice,
                        .facts = facts,
                        .decision = decision,

@@ -74,7 +74,7 @@ struct Names {
                    " exist only on x86 machines; run kelvane-sim for the simulated board.";
         }
         return "no access to I/O ports " + ports + " (ioperm: " + Errno(error) + "). " +
-               direct::PortAccessAdvice(error, t.programPath);
+               direct::PortAccessAdvice(error, File());
     }
     // "the LM78's I/O ports ... (owner)" after `joint` where a driver owns them.
     std::string PairNote(const char* joint) const {
@@ -88,6 +88,9 @@ struct Names {
     }
     std::string AndADriverOwns() const {
         return std::string(", and a kernel driver ") + PairOwns() + " ";
+    }
+    std::string File() const {
+        return t.programFile.empty() ? process::ShellWord(t.programPath) : t.programFile;
     }
     std::string LeftAlone() const {
         return ", so the I/O ports are left alone; " + std::string(kOtherAdapters) + "." +
@@ -153,7 +156,7 @@ std::string Words(Reason reason, const Telling& t) {
             return n.head +
                    "; load its kernel driver (sudo modprobe i2c-piix4 i2c-dev), or have an "
                    "administrator grant the program the I/O ports: sudo setcap cap_sys_rawio+ep " +
-                   t.programPath + "." + kNothingAnswers;
+                   n.File() + "." + kNothingAnswers;
         case Reason::kNoI2cDevModule:
             return n.name + ": no " + n.named +
                    "; load the i2c-dev module: sudo modprobe i2c-dev." + kNothingAnswers;

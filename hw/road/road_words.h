@@ -30,6 +30,9 @@ struct Setback {
 // Everything a line may name.
 struct Telling {
     std::string programPath;  // as started; its file name begins each line
+    // The program's file as a shell word, which the suggested setcap names;
+    // empty: programPath, quoted.
+    std::string programFile = {};
     BusChoice choice;
     MachineFacts facts;
     RoadDecision decision;
