@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     system.programFile = programFile;
     kelvane::hw::road::Road road =
         kelvane::hw::road::ChooseRoad(bus, kPorts, argv[0], system, std::cerr);
+    kelvane::desktop::EndWithProgram(road.keeper);
     kelvane::app::DropAllPrivilegesOrExit(process::SystemPrivileges(), "kelvane", std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 

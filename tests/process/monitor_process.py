@@ -33,7 +33,8 @@ def program_environment(**variables):
     desktop's display and session bus (the program gets none), plus
     `variables`, which may give it a display or a bus of its own."""
     env = {k: v for k, v in os.environ.items() if k not in DESKTOP_VARIABLES}
-    env.update(DBUS_SESSION_BUS_ADDRESS=NO_SESSION_BUS, **variables)
+    env.update(DBUS_SESSION_BUS_ADDRESS=NO_SESSION_BUS)
+    env.update(variables)
     return env
 
 
