@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "desktop/end_signals.h"
 #include "hw/process/privileges.h"
 #include "hw/process/program_name.h"
+#include "hw/process/run_as_user.h"
 #include "hw/result.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
@@ -128,8 +130,20 @@ int main(int argc, char** argv) {
         return *status;
     }
     kelvane::desktop::EndIfWithoutDisplay(argc, argv);
+    // As root, only for the user who asked, and only once the keeper holds
+    // the ports: no window code runs with uid 0.
+    std::optional<process::User> user;
     if (process::RunsAsRoot(process::CurrentProcessIds())) {
-        std::cerr << kelvane::app::RootAdvice(argv[0], programFile) << "\n";
+        const process::Environment environment = process::ProcessEnvironment();
+        user = process::RequestingUser(environment);
+        if (!user) {
+            std::cerr << kelvane::app::RootRefusal(argv[0], programFile) << "\n";
+            return 1;
+        }
+        if (const auto foreign = process::DesktopNotOf(*user, environment)) {
+            std::cerr << kelvane::app::ForeignDesktopRefusal(argv[0], *user, *foreign) << "\n";
+            return 1;
+        }
     }
 
     // Before any thread or window exists: choose the road (on the direct one
@@ -142,9 +156,19 @@ int main(int argc, char** argv) {
     };
     kelvane::hw::road::RoadSystem system = kelvane::app::MachineRoadSystem();
     system.programFile = programFile;
+    if (user) {
+        system.keeper.runAsUid = user->uid;
+        system.keeper.runAsGid = user->gid;
+    }
     kelvane::hw::road::Road road =
         kelvane::hw::road::ChooseRoad(bus, kPorts, argv[0], system, std::cerr);
     kelvane::desktop::EndWithProgram(road.keeper);
+    if (user) {
+        if (const kelvane::hw::Status became = process::BecomeUser(*user); !became) {
+            std::cerr << kelvane::app::UserNotBecome(argv[0], *user, became.error()) << "\n";
+            return 1;
+        }
+    }
     kelvane::app::DropAllPrivilegesOrExit(process::SystemPrivileges(), "kelvane", std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 

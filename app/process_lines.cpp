@@ -2,6 +2,7 @@
 #include "app/process_lines.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "hw/process/program_name.h"
 
@@ -37,6 +38,38 @@ std::string RootAdvice(const std::string& programPath, const std::string& progra
            "with the I/O ports granted to the program file if it needs them: sudo setcap "
            "cap_sys_rawio+ep " +
            File(programPath, programFile);
+}
+
+namespace {
+std::string Named(const hw::process::User& user) {
+    const std::string uid = "uid " + std::to_string(user.uid);
+    return user.name.empty() ? uid : user.name + ", " + uid;
+}
+}  // namespace
+
+std::string RootRefusal(const std::string& programPath, const std::string& programFile) {
+    return ProgramName(programPath) +
+           ": refusing to run its window as root, where whatever it loads could do what root "
+           "can; run it as your own user (started with sudo or pkexec, it gives up root for "
+           "the user who asked once its port keeper holds the I/O ports), and to let it use "
+           "the ports grant them to the program file: sudo setcap cap_sys_rawio+ep " +
+           File(programPath, programFile);
+}
+
+std::string ForeignDesktopRefusal(const std::string& programPath, const hw::process::User& user,
+                                  const hw::process::ForeignDesktop& foreign) {
+    return ProgramName(programPath) + ": started as root for " + Named(user) + " (" + user.from +
+           "), but " + foreign.what + ", " + foreign.path + ", belongs to uid " +
+           std::to_string(foreign.owner) +
+           ", so its window cannot run as that user; run it as the user whose display and "
+           "session bus these are.";
+}
+
+std::string UserNotBecome(const std::string& programPath, const hw::process::User& user,
+                          const hw::Error& error) {
+    return ProgramName(programPath) + ": could not give up root for " + Named(user) + " (" +
+           error.detail + (error.code ? std::string(": ") + std::strerror(error.code) : "") +
+           "); stopping rather than running its window as root.";
 }
 
 std::string PrivilegesKept(const std::string& programName, const hw::Error& error) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hw/process/privileges.h"
+#include "hw/process/run_as_user.h"
 #include "hw/result.h"
 
 namespace kelvane::app {
@@ -23,6 +24,14 @@ std::string AmbientRawIoRefusal(const std::string& programPath,
                                 const std::string& programFile = {});
 // Started as root (RunsAsRoot).
 std::string RootAdvice(const std::string& programPath, const std::string& programFile = {});
+// Started as root with no user who asked for it (RequestingUser): refused.
+std::string RootRefusal(const std::string& programPath, const std::string& programFile = {});
+// Started as root for `user`, whose desktop `foreign` is not (DesktopNotOf).
+std::string ForeignDesktopRefusal(const std::string& programPath, const hw::process::User& user,
+                                  const hw::process::ForeignDesktop& foreign);
+// BecomeUser failed so.
+std::string UserNotBecome(const std::string& programPath, const hw::process::User& user,
+                          const hw::Error& error);
 // DropAllPrivileges failed so.
 std::string PrivilegesKept(const std::string& programName, const hw::Error& error);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hw/keeper/port_keeper.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -150,6 +151,20 @@ void TakeDefaultSignals() {
     const Result<std::unique_ptr<io::PortBackend>> ports =
         direct::OpenDirectPorts(ranges, *options.io);
     if (!ports) Fail(socket, Kind::kNoAccess, ports.error());
+    if (options.runAsUid != 0) {
+        // The ports stay with it; root does not. A change of user makes the
+        // kernel forget the parent-death signal and reset dumpability: both
+        // are set again before anything else.
+        if (setgroups(1, &options.runAsGid) != 0 ||
+            setresgid(options.runAsGid, options.runAsGid, options.runAsGid) != 0 ||
+            setresuid(options.runAsUid, options.runAsUid, options.runAsUid) != 0) {
+            Fail(socket, Kind::kDropFailed, Error(errno, "giving up root"));
+        }
+        if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+            Fail(socket, Kind::kConfineFailed, Error(errno, "PR_SET_DUMPABLE"));
+        }
+        if (!DieWithParent(parent)) _exit(0);
+    }
     if (const Status dropped = process::DropAllPrivileges(*options.privileges); !dropped) {
         Fail(socket, Kind::kDropFailed, dropped.error());
     }

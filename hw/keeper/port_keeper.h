@@ -48,6 +48,10 @@ struct KeeperOptions {
     std::function<void(std::uint32_t)> sleep = {};
     // How long the window process waits for each answer (real time).
     std::chrono::milliseconds answerBound = kKeeperAnswerBound;
+    // Started as root for a user: the keeper becomes that user too once it
+    // holds the ports, so that the window process can end it; 0: as it is.
+    uid_t runAsUid = 0;
+    gid_t runAsGid = 0;
 };
 
 // The window process's ports through a keeper.
