@@ -104,6 +104,7 @@ class HeldDisplay:
         self.path = f"/tmp/.X11-unix/X{self.number}"
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(self.path)
+        os.chmod(self.path, 0o777)  # as an X server's: any user may connect
         self.listener.listen(4)
         self.listener.settimeout(DEADLINE_SECONDS)
 
