@@ -55,11 +55,12 @@ constexpr const char* kEpilogue =
     "  sudo setcap cap_sys_rawio+ep /usr/bin/kelvane\n"
     "Raw ports are taken only on a PIIX4-family SMBus host, never while a\n"
     "kernel driver owns them, and by one kelvane at a time. Run it as your\n"
-    "own user, not as root.\n"
+    "own user: as root it runs for the user who asked (sudo, pkexec), or not.\n"
     "\n"
     "Exit status: 0 once the window is closed; 1 when another kelvane holds the\n"
-    "ports, when no display can be opened, or when installed setuid or started\n"
-    "with cap_sys_rawio as an ambient capability; 2 for a bad command line.\n"
+    "ports, when no display can be opened, when started as root for no user, or\n"
+    "when installed setuid or started with cap_sys_rawio as an ambient\n"
+    "capability; 2 for a bad command line.\n"
     "See kelvane(1).";
 
 kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {

@@ -47,6 +47,9 @@ class SilentBus:
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(self.path)
         os.chmod(self.path, 0o777)
+        if os.geteuid() == 0:
+            # The bus of the user kelvane runs for (see start()).
+            os.chown(self.path, 65534, 65534)
         self.listener.listen(16)
         self.connections = []
         self.accepted = 0
