@@ -801,6 +801,28 @@ TEST_P(PortOwners, AreFoundWhereverTheKernelShowsThem) {
     EXPECT_EQ(kelvane::hw::road::HasPiix4Function(root_), c.piix4);
 }
 
+// The owners of one run read /proc/ioports through the descriptor opened
+// at the start: whoever opened it decides, for the kernel, whether its
+// addresses show, so a root start sees them on every later look too. Here
+// the file at the path is swapped for one with hidden addresses: the run's
+// owners still read the first.
+TEST(PortOwnersOfARun, ReadTheIoportsTheStartOpened) {
+    kelvane::testing::ScratchDirectory scratch;
+    const fs::path& root = scratch.path();
+    fs::create_directories(root / "proc");
+    std::ofstream(root / "proc/ioports") << "0000-0cf7 : PCI Bus 0000:00\n  0295-0296 : nct6775\n";
+    const kelvane::hw::road::PortOwners run(root);
+    const std::string seen = "nct6775, /proc/ioports 0295-0296";
+    EXPECT_EQ(Named(run.Lm78Pair(kLm78, 0x290)), seen);
+    std::ofstream(root / "proc/hidden") << "0000-0000 : PCI Bus 0000:00\n  0000-0000 : nct6775\n";
+    fs::rename(root / "proc/hidden", root / "proc/ioports");
+    EXPECT_EQ(Named(run.Lm78Pair(kLm78, 0x290)), seen);
+    EXPECT_EQ(Named(kelvane::hw::road::PortOwners(root).Lm78Pair(kLm78, 0x290)),
+              "unseen: \"nct6775\" in /proc/ioports, which shows where it sits only to root, so "
+              "it may be there; an administrator can let kelvane see it by starting it with sudo "
+              "(it gives up root once its port keeper holds the ports)");
+}
+
 // A claim of /proc/ioports with its addresses hidden, not placed by sysfs.
 std::string HiddenClaim(const char* name) {
     return std::string("unseen: \"") + name +
