@@ -174,9 +174,11 @@ std::optional<std::string> PciBarOwner(const std::vector<PciFunction>& functions
     for (const PciFunction& function : functions) {
         if (!function.driver) continue;
         const fs::path resource = function.directory / "resource";
+        errno = 0;
         std::ifstream in(resource);
         if (!in && !unseen) {
-            unseen = Unreadable("/sys/bus/pci/devices/" + function.address + "/resource", EACCES);
+            unseen = Unreadable("/sys/bus/pci/devices/" + function.address + "/resource",
+                                errno != 0 ? errno : EACCES);
         }
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);
