@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/machine.h"
+#include "app/output_options.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
 #include "hw/keeper/privileges.h"
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
 
     kelvane::hw::road::BusChoice bus;
     MonitorOptions monitorOptions;
-    const std::vector<kelvane::cli::Option> options = {BusOption(bus),
-                                                       QuietOption(monitorOptions.quiet)};
+    const std::vector<kelvane::cli::Option> options = {
+        BusOption(bus), QuietOption(monitorOptions.quiet),
+        kelvane::cli::LogOption(monitorOptions.logFile),
+        kelvane::cli::TextfileOption(monitorOptions.textfileDir)};
     const kelvane::cli::Program program{
         .name = "kelvane",
         .version = KELVANE_VERSION_TEXT,

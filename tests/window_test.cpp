@@ -487,13 +487,16 @@ TEST_F(WindowTest, ActivityIndicatorMovesOnlyWithThePoll) {
     EXPECT_EQ(activity->value(), 2);
 }
 
+// About last, the history just before it, one separator ahead of both.
 TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {
     CMonitorDlg& dlg = harness.Open();
     CMenu* menu = dlg.GetSystemMenu(FALSE);
     const int last = menu->GetMenuItemCount() - 1;
     EXPECT_EQ(menu->GetMenuItemID(last), UINT(IDM_ABOUTBOX));
     EXPECT_EQ(menu->GetMenuString(last), "&About KELVANE...");
-    EXPECT_EQ(menu->GetMenuState(last - 1) & MF_SEPARATOR, MF_SEPARATOR);
+    EXPECT_EQ(menu->GetMenuItemID(last - 1), UINT(IDM_HISTORY));
+    EXPECT_EQ(menu->GetMenuString(last - 1), "&History...");
+    EXPECT_EQ(menu->GetMenuState(last - 2) & MF_SEPARATOR, MF_SEPARATOR);
 }
 
 TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {
@@ -504,6 +507,7 @@ TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {
     CMenu* menu = dlg.GetSystemMenu(FALSE);
     for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
         EXPECT_NE(menu->GetMenuItemID(i), UINT(IDM_ABOUTBOX));
+        EXPECT_NE(menu->GetMenuItemID(i), UINT(IDM_HISTORY));
         EXPECT_EQ(menu->GetMenuState(i) & MF_SEPARATOR, 0u) << "item " << i;
     }
 }
