@@ -26,6 +26,7 @@
 #include "sim/board/simulated_board.h"
 #include "testing/monitor_session.h"
 #include "testing/qt_helpers.h"
+#include "winfw/history_window.h"
 #include "winfw/icon.h"
 #include "winfw/qt_bridge.h"
 #include "winfw/window_handle.h"
@@ -526,6 +527,25 @@ TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
         EXPECT_EQ(opened, command == 0x0020 ? 0 : 1);
         StopWatching();
     }
+}
+
+// History... asks the program's history window to show, beside the
+// monitor, and leaves the monitor running: no box, no nested loop.
+TEST_F(WindowTest, HistoryCommandOpensTheHistoryWindowBesideTheMonitor) {
+    CMonitorDlg& dlg = harness.Open();
+    std::vector<HWND> owners;
+    const kelvane::winfw::ScopedHistoryWindowOpener opener(
+        [&](HWND owner) { owners.push_back(owner); });
+    for (const UINT command : {0x0020u, 0x002Fu, 0x0010u, 0x0030u}) {
+        SCOPED_TRACE(command);
+        CloseWhenShown("About KELVANE",
+                       [](QWidget* about) { QTest::keyClick(about, Qt::Key_Escape); });
+        dlg.SendMessage(WM_SYSCOMMAND, command);
+        QApplication::processEvents();
+        StopWatching();
+    }
+    EXPECT_EQ(owners, (std::vector<HWND>{dlg.m_hWnd, dlg.m_hWnd}));
+    EXPECT_TRUE(harness.WindowOpen());
 }
 
 // The About box's first line and the version block both carry the
