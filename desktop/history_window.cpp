@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "desktop/history_summary.h"
 #include "desktop/history_table_model.h"
@@ -59,10 +61,18 @@ struct HistoryWindow::Impl {
     QLabel* summaries[2] = {};
     HistoryTableModel* model = nullptr;
 
+    // Each sensor's reading and limit lines, one series per stretch
+    // without a gap; the marks of the polls above a limit.
+    std::vector<QXYSeries*> readingLines[2];
+    std::vector<QXYSeries*> limitLines[2];
+    std::vector<QXYSeries*> aboveMarks;
+
     void Build();
     void Redraw();
     void Summarise();
-    void AddSeries(QXYSeries* series, const QString& name, bool inLegend);
+    QXYSeries* AddSeries(QXYSeries* series, const QString& name);
+    void Fill(std::vector<QXYSeries*>& pool, const std::vector<QList<QPointF>>& segments,
+              const std::function<QXYSeries*()>& make);
 };
 
 void HistoryWindow::Impl::Build() {
@@ -113,16 +123,34 @@ void HistoryWindow::Impl::Build() {
     window->resize(760, 500);
 }
 
-void HistoryWindow::Impl::AddSeries(QXYSeries* series, const QString& name, bool inLegend) {
+QXYSeries* HistoryWindow::Impl::AddSeries(QXYSeries* series, const QString& name) {
     series->setName(name);
     chart->addSeries(series);
     series->attachAxis(timeAxis);
     series->attachAxis(celsiusAxis);
-    for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(inLegend);
+    return series;
+}
+
+void HistoryWindow::Impl::Fill(std::vector<QXYSeries*>& pool,
+                               const std::vector<QList<QPointF>>& segments,
+                               const std::function<QXYSeries*()>& make) {
+    // The series are kept from poll to poll and only their points replaced:
+    // making and attaching series anew at each poll costs far more.
+    while (pool.size() < segments.size()) pool.push_back(make());
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        if (i < segments.size()) {
+            pool[i]->replace(segments[i]);
+        } else if (pool[i]->count() > 0) {
+            pool[i]->clear();
+        }
+        // One legend entry per kind of line, and none for an empty one.
+        for (QLegendMarker* marker : chart->legend()->markers(pool[i])) {
+            marker->setVisible(i == 0 && !segments.empty());
+        }
+    }
 }
 
 void HistoryWindow::Impl::Redraw() {
-    chart->removeAllSeries();
     const history::Ring& ring = history.Samples();
     int lowest = 20;
     int highest = 60;
@@ -132,60 +160,64 @@ void HistoryWindow::Impl::Redraw() {
         highest = any ? std::max(highest, celsius) : celsius;
         any = true;
     };
-    auto* above = new QScatterSeries();
-    above->setColor(kAboveColour);
-    above->setBorderColor(kAboveColour);
-    above->setMarkerSize(5);
-    for (const Look& look : kLooks) {
+    std::vector<QList<QPointF>> above(1);
+    for (std::size_t s = 0; s < std::size(kLooks); ++s) {
+        const Look& look = kLooks[s];
         // A poll without an answer ends a line; the next answer starts
         // another: a gap, never a fall to 0.
-        QPen readingPen(look.colour, 2);
-        QPen limitPen(look.colour, 1, Qt::DashLine);
-        QLineSeries* line = nullptr;
-        QLineSeries* limit = nullptr;
-        bool readingNamed = false;
-        bool limitNamed = false;
+        std::vector<QList<QPointF>> readings;
+        std::vector<QList<QPointF>> limits;
+        bool inReading = false;
+        bool inLimit = false;
         for (std::size_t i = 0; i < ring.Size(); ++i) {
             const history::Reading& r = history::ReadingOf(ring[i], look.sensor);
             const qreal x = Msecs(ring[i].time);
             if (r.celsius) {
-                if (!line) {
-                    line = new QLineSeries();
-                    line->setPen(readingPen);
-                    AddSeries(line, QString::fromUtf8(look.name), !readingNamed);
-                    readingNamed = true;
-                }
-                line->append(x, *r.celsius);
+                if (!inReading) readings.emplace_back();
+                readings.back().append({x, qreal(*r.celsius)});
                 widen(*r.celsius);
-                if (r.over) above->append(x, *r.celsius);
-            } else {
-                line = nullptr;
+                if (r.over) above[0].append({x, qreal(*r.celsius)});
             }
+            inReading = r.celsius.has_value();
             if (r.limit) {
-                if (!limit) {
-                    limit = new QLineSeries();
-                    limit->setPen(limitPen);
-                    AddSeries(limit, QStringLiteral("%1 limit").arg(look.name), !limitNamed);
-                    limitNamed = true;
-                }
-                limit->append(x, *r.limit);
+                if (!inLimit) limits.emplace_back();
+                limits.back().append({x, qreal(*r.limit)});
                 widen(*r.limit);
-            } else {
-                limit = nullptr;
             }
+            inLimit = r.limit.has_value();
         }
+        Fill(readingLines[s], readings, [&] {
+            auto* line = new QLineSeries();
+            line->setPen(QPen(look.colour, 2));
+            return AddSeries(line, QString::fromUtf8(look.name));
+        });
+        Fill(limitLines[s], limits, [&] {
+            auto* line = new QLineSeries();
+            line->setPen(QPen(look.colour, 1, Qt::DashLine));
+            return AddSeries(line, QStringLiteral("%1 limit").arg(look.name));
+        });
     }
-    AddSeries(above, QStringLiteral("above its limit"), above->count() > 0);
+    if (above[0].isEmpty()) above.clear();
+    Fill(aboveMarks, above, [&] {
+        auto* marks = new QScatterSeries();
+        marks->setColor(kAboveColour);
+        marks->setBorderColor(kAboveColour);
+        marks->setMarkerSize(5);
+        return AddSeries(marks, QStringLiteral("above its limit"));
+    });
 
-    const qreal newest = ring.Empty() ? static_cast<qreal>(QDateTime::currentMSecsSinceEpoch())
-                                      : Msecs(ring.Newest().time);
-    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(newest) - 3'600'000),
-                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(newest)));
+    const qint64 newest = ring.Empty() ? QDateTime::currentMSecsSinceEpoch()
+                                       : static_cast<qint64>(Msecs(ring.Newest().time));
+    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(newest - 3'600'000),
+                       QDateTime::fromMSecsSinceEpoch(newest));
     // Whole fives, with room above and below.
     const int floor5 = static_cast<int>(std::floor((lowest - 5) / 5.0)) * 5;
     const int ceil5 = static_cast<int>(std::ceil((highest + 5) / 5.0)) * 5;
-    celsiusAxis->setRange(floor5, ceil5);
-    celsiusAxis->setTickCount((ceil5 - floor5) / 5 + 1 <= 12 ? (ceil5 - floor5) / 5 + 1 : 7);
+    if (celsiusAxis->min() != floor5 || celsiusAxis->max() != ceil5) {
+        celsiusAxis->setRange(floor5, ceil5);
+        const int ticks = (ceil5 - floor5) / 5 + 1;
+        celsiusAxis->setTickCount(ticks <= 12 ? ticks : 7);
+    }
     Summarise();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -23,6 +24,24 @@ Textfile::Textfile(std::string directory, std::string program, std::ostream& err
 Textfile::~Textfile() {
     if (written_) ::unlink(path_.c_str());
 }
+
+namespace {
+
+// Puts `from` in the place of `to` in one step. Where `to` is there, the
+// two are exchanged and the old file, now under `from`, is removed: on
+// ext4 a rename over a file forces the new one's data out to the disk at
+// once (its guard for programs that replace files without fsync), which
+// costs several times the rest of the poll, and an exchange does not.
+bool Replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    // Nothing there yet (ENOENT), or a file system without exchanges (EINVAL).
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
 
 void Textfile::Fail(const char* what, int error) {
     if (failing_) return;  // said once; quiet until it works again
@@ -57,7 +76,7 @@ void Textfile::Write(const Sample& sample, const Sources& sources) {
     }
     const int writeError = ok ? 0 : (errno != 0 ? errno : EIO);
     if (::close(fd) != 0 && ok) ok = false;
-    if (ok && ::rename(temporary.c_str(), path_.c_str()) == 0) {
+    if (ok && Replace(temporary, path_)) {
         written_ = true;
         failing_ = false;
         return;

@@ -41,12 +41,14 @@ QWidget* ShownWindow() {
 }
 
 // Each line of the chart by its name, in the order drawn; a reading's line
-// broken by gaps is several series of the same name.
+// broken by gaps is several series of the same name. A series with no
+// points draws nothing.
 std::vector<QXYSeries*> SeriesNamed(QWidget* window, const QString& name) {
     std::vector<QXYSeries*> found;
     for (QAbstractSeries* series :
          window->findChild<QChartView*>("historyGraph")->chart()->series()) {
-        if (series->name() == name) found.push_back(static_cast<QXYSeries*>(series));
+        auto* xy = static_cast<QXYSeries*>(series);
+        if (series->name() == name && xy->count() > 0) found.push_back(xy);
     }
     return found;
 }
