@@ -24,9 +24,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import monitor_process  # noqa: E402
 
 ARGS = None
-# A session bus address that points nowhere: no notification reaches this
-# machine's desktop, and libdbus launches none of its own.
-NO_BUS = "unix:path=/nonexistent/kelvane-test-bus"
 ISO_TIME = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d"
 
 
@@ -47,9 +44,9 @@ def lines(path):
 
 
 def start_sim(*options):
+    # The program gets no session bus (monitor_process sees to it).
     return monitor_process.Program(
-        [ARGS.sim, "--speed=1000", "--lm78=41", "--no-lm75", *options],
-        DBUS_SESSION_BUS_ADDRESS=NO_BUS)
+        [ARGS.sim, "--speed=1000", "--lm78=41", "--no-lm75", *options])
 
 
 class Outputs(unittest.TestCase):
