@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/history_window.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
@@ -24,6 +24,7 @@
 
 #include "desktop/history_summary.h"
 #include "desktop/history_table_model.h"
+#include "winfw/placement.h"
 #include "winfw/qt_bridge.h"
 
 namespace kelvane::desktop {
@@ -40,6 +41,11 @@ struct Look {
 const Look kLooks[] = {{Sensor::kSystem, "SYS", QColor(0x1f, 0x4e, 0xa8)},
                        {Sensor::kCpu, "CPU", QColor(0x9c, 0x4a, 0x00)}};
 const QColor kAboveColour(0xc0, 0x00, 0x00);
+// The window's inside: room for an hour's graph; narrower beside a
+// monitor with little room on either side.
+constexpr int kWidth = 760;
+constexpr int kHeight = 500;
+constexpr int kMinimumWidth = 480;
 
 qreal Msecs(history::WallTime time) {
     return static_cast<qreal>(
@@ -68,6 +74,7 @@ struct HistoryWindow::Impl {
     std::vector<QXYSeries*> aboveMarks;
 
     void Build();
+    void PlaceBeside(QWidget& monitor);
     void Redraw();
     void Summarise();
     QXYSeries* AddSeries(QXYSeries* series, const QString& name);
@@ -85,9 +92,7 @@ void HistoryWindow::Impl::Build() {
         summaries[i] = new QLabel(window.get());
         summaries[i]->setObjectName(i == 0 ? QStringLiteral("systemSummary")
                                            : QStringLiteral("cpuSummary"));
-        summaries[i]->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
-                                              Qt::TextSelectableByMouse);
-        summaries[i]->setFocusPolicy(Qt::TabFocus);
+        summaries[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(summaries[i]);
     }
 
@@ -96,7 +101,7 @@ void HistoryWindow::Impl::Build() {
     chart->legend()->setAlignment(Qt::AlignBottom);
     timeAxis = new QDateTimeAxis(chart);
     timeAxis->setFormat(QStringLiteral("HH:mm"));
-    timeAxis->setTitleText(QStringLiteral("the last hour"));
+    timeAxis->setTitleText(QStringLiteral("the last hour (1,200 polls)"));
     timeAxis->setTickCount(7);
     celsiusAxis = new QValueAxis(chart);
     celsiusAxis->setTitleText(QStringLiteral("°C"));
@@ -120,7 +125,34 @@ void HistoryWindow::Impl::Build() {
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tabs->addTab(table, QStringLiteral("&Table"));
     layout->addWidget(tabs, 1);
-    window->resize(760, 500);
+    window->resize(kWidth, kHeight);
+}
+
+void HistoryWindow::Impl::PlaceBeside(QWidget& widget) {
+    QWidget& monitor = *widget.window();
+    const QScreen* screen = monitor.screen();
+    if (!monitor.isVisible() || !screen) return;
+    const QRect anchor = monitor.frameGeometry();
+    const QRect area = screen->availableGeometry();
+    // Not framed yet: the window manager frames it as it framed the monitor.
+    const QSize frame = anchor.size() - monitor.size();
+    const int preferred = kWidth + frame.width();
+    const int height = kHeight + frame.height();
+    // The right first, unless another of the program's windows (the
+    // simulator's panel) stands there.
+    const QRect right(anchor.right() + 1 + winfw::kGapBeside, anchor.top(), preferred, height);
+    bool rightTaken = false;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &monitor && other != window.get() && other->isVisible() &&
+            !other->isMinimized() && other->frameGeometry().intersects(right)) {
+            rightTaken = true;
+        }
+    }
+    const QRect placed = winfw::PlaceBeside(
+        area, anchor, preferred, kMinimumWidth + frame.width(), [height](int) { return height; },
+        rightTaken ? winfw::Side::kLeft : winfw::Side::kRight);
+    window->resize(placed.size() - frame);
+    window->move(placed.topLeft());
 }
 
 QXYSeries* HistoryWindow::Impl::AddSeries(QXYSeries* series, const QString& name) {
@@ -206,9 +238,14 @@ void HistoryWindow::Impl::Redraw() {
         return AddSeries(marks, QStringLiteral("above its limit"));
     });
 
+    // The hour the ring holds, or as much of it as there is (a minute at
+    // the least); kelvane-sim's faster clock fits its hour of polls in less.
     const qint64 newest = ring.Empty() ? QDateTime::currentMSecsSinceEpoch()
                                        : static_cast<qint64>(Msecs(ring.Newest().time));
-    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(newest - 3'600'000),
+    const qint64 oldest = ring.Empty() ? newest : static_cast<qint64>(Msecs(ring[0].time));
+    const qint64 span = std::clamp<qint64>(newest - oldest, 60'000, 3'600'000);
+    timeAxis->setFormat(span < 600'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(newest - span),
                        QDateTime::fromMSecsSinceEpoch(newest));
     // Whole fives, with room above and below.
     const int floor5 = static_cast<int>(std::floor((lowest - 5) / 5.0)) * 5;
@@ -251,20 +288,7 @@ void HistoryWindow::Show(HWND owner) {
         impl.model->Reset();
         impl.Redraw();
         // Beside the monitor, so that its readings stay in view.
-        if (const QWidget* monitor = owner ? winfw::WidgetOf(owner) : nullptr) {
-            const QRect frame = monitor->frameGeometry();
-            const QScreen* screen = monitor->screen();
-            const QRect area = screen ? screen->availableGeometry() : QRect();
-            QPoint at(frame.right() + 8, frame.top());
-            if (area.isValid() && at.x() + impl.window->width() > area.right()) {
-                at.setX(std::max(area.left(), frame.left() - 8 - impl.window->width()));
-            }
-            if (area.isValid()) {
-                at.setY(std::clamp(at.y(), area.top(),
-                                   std::max(area.top(), area.bottom() - impl.window->height())));
-            }
-            impl.window->move(at);
-        }
+        if (QWidget* monitor = owner ? winfw::WidgetOf(owner) : nullptr) impl.PlaceBeside(*monitor);
     }
     impl.window->show();
     impl.window->raise();
