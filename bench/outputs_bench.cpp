@@ -27,6 +27,7 @@ struct Outputs {
     bool log = false;
     bool textfile = false;
     bool window = false;
+    bool changing = false;  // a reading that differs from poll to poll
 };
 
 void TickWith(benchmark::State& state, Outputs outputs) {
@@ -51,10 +52,15 @@ void TickWith(benchmark::State& state, Outputs outputs) {
     }
     kelvane::desktop::HistoryWindow window(dlg.m_history);
     // A full hour behind it, as after an hour's running.
-    for (std::size_t i = 0; i < kelvane::history::kHourOfTicks; ++i) session.Tick();
+    for (std::size_t i = 0; i < kelvane::history::kHourOfTicks; ++i) {
+        if (outputs.changing) board.SetLm75Temperature(45 + int(i % 5));
+        session.Tick();
+    }
     if (outputs.window) window.Show(dlg.m_hWnd);
     QCoreApplication::processEvents();
+    int tick = 0;
     for (auto _ : state) {
+        if (outputs.changing) board.SetLm75Temperature(45 + (++tick % 5));
         session.Tick();
         QCoreApplication::processEvents();  // the repaints the tick asked for
     }
@@ -67,6 +73,11 @@ void BM_Outputs_LogAndTextfile(benchmark::State& state) {
     TickWith(state, {.log = true, .textfile = true});
 }
 void BM_Outputs_HistoryWindowOpen(benchmark::State& state) { TickWith(state, {.window = true}); }
+// The worst case for the graph: a line that changes at every poll.
+void BM_Outputs_None_Changing(benchmark::State& state) { TickWith(state, {.changing = true}); }
+void BM_Outputs_HistoryWindowOpen_Changing(benchmark::State& state) {
+    TickWith(state, {.window = true, .changing = true});
+}
 void BM_Outputs_All(benchmark::State& state) {
     TickWith(state, {.log = true, .textfile = true, .window = true});
 }
@@ -77,5 +88,9 @@ BENCHMARK(BM_Outputs_Textfile)->MeasureProcessCPUTime()->Unit(benchmark::kMicros
 BENCHMARK(BM_Outputs_LogAndTextfile)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Outputs_HistoryWindowOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Outputs_All)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Outputs_None_Changing)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Outputs_HistoryWindowOpen_Changing)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -52,6 +52,17 @@ qreal Msecs(history::WallTime time) {
         std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
 }
 
+// A point on a line; where it holds the value of the two before it, the
+// last of those moves here instead: the same line, fewer points to stroke.
+void AppendPoint(QList<QPointF>& line, QPointF point) {
+    const qsizetype n = line.size();
+    if (n >= 2 && line[n - 1].y() == point.y() && line[n - 2].y() == point.y()) {
+        line[n - 1] = point;
+    } else {
+        line.append(point);
+    }
+}
+
 }  // namespace
 
 struct HistoryWindow::Impl {
@@ -206,14 +217,14 @@ void HistoryWindow::Impl::Redraw() {
             const qreal x = Msecs(ring[i].time);
             if (r.celsius) {
                 if (!inReading) readings.emplace_back();
-                readings.back().append({x, qreal(*r.celsius)});
+                AppendPoint(readings.back(), {x, qreal(*r.celsius)});
                 widen(*r.celsius);
                 if (r.over) above[0].append({x, qreal(*r.celsius)});
             }
             inReading = r.celsius.has_value();
             if (r.limit) {
                 if (!inLimit) limits.emplace_back();
-                limits.back().append({x, qreal(*r.limit)});
+                AppendPoint(limits.back(), {x, qreal(*r.limit)});
                 widen(*r.limit);
             }
             inLimit = r.limit.has_value();

@@ -92,8 +92,10 @@ TEST_F(HistoryWindowTest, GapBreaksTheLineAndNeverFallsToZero) {
     // The limits are lines too, the CPU's although its reading never came.
     const auto sysLimit = SeriesNamed(window, "SYS limit");
     ASSERT_EQ(sysLimit.size(), 1u);
-    EXPECT_EQ(sysLimit[0]->count(), 4);
-    EXPECT_EQ(sysLimit[0]->at(0).y(), 55);
+    // Held at 55 all along: drawn from the first poll to the last.
+    ASSERT_EQ(sysLimit[0]->count(), 2);
+    EXPECT_EQ(sysLimit[0]->at(0), QPointF(lines[0]->at(0).x(), 55));
+    EXPECT_EQ(sysLimit[0]->at(1), QPointF(lines[1]->at(0).x(), 55));
     EXPECT_EQ(sysLimit[0]->pen().style(), Qt::DashLine);
     ASSERT_EQ(SeriesNamed(window, "CPU limit").size(), 1u);
 
