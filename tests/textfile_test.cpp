@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,11 @@ TEST(Textfile, DirectoryThatCannotBeWrittenIsOneLineOnStderr) {
 // writes and finds nothing to say.
 TEST(Textfile, PromtoolFindsTheFormatSound) {
 #ifndef KELVANE_PROMTOOL
+    // Skipped only where nobody asked for it: scripts/test.sh (and so CI)
+    // installs promtool and asks.
+    if (std::getenv("KELVANE_REQUIRE_PROMTOOL")) {
+        FAIL() << "promtool was not found when the build was configured";
+    }
     GTEST_SKIP() << "promtool was not found when the build was configured "
                     "(Debian's prometheus package; scripts/install-deps.sh installs it)";
 #else

@@ -84,6 +84,8 @@ class Outputs(unittest.TestCase):
         self.assertIn('kelvane_temperature_celsius{sensor="system",source="LM78"} 41\n', metrics)
         self.assertNotIn('kelvane_temperature_celsius{sensor="cpu"', metrics)
         self.assertIn('kelvane_sensor_up{sensor="cpu"} 0\n', metrics)
+        if not ARGS.promtool and os.environ.get("KELVANE_REQUIRE_PROMTOOL"):
+            self.fail("promtool was not found when the build was configured")
         if ARGS.promtool:
             checked = subprocess.run([ARGS.promtool, "check", "metrics"], input=metrics,
                                      capture_output=True, text=True, timeout=60)
@@ -111,6 +113,8 @@ class Outputs(unittest.TestCase):
                                 "at each poll (check the path and its permissions)"])
 
     def test_node_exporter_serves_the_textfile(self):
+        if not ARGS.node_exporter and os.environ.get("KELVANE_REQUIRE_PROMTOOL"):
+            self.fail("prometheus-node-exporter was not found when the build was configured")
         if not ARGS.node_exporter:
             self.skipTest("no prometheus-node-exporter (scripts/install-deps.sh installs it)")
         textfiles = os.path.join(self.dir, "textfiles")
