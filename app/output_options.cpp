@@ -18,15 +18,17 @@ Option PathOption(std::string_view name, std::string_view valueName, std::string
 
 Option LogOption(std::string& into) {
     return PathOption("log", "FILE",
-                      "append one CSV line per poll to FILE (time, readings,\n"
-                      "limits, over flags, sources); a header when it is new",
+                      "append one CSV line per poll to FILE (time,\n"
+                      "readings, limits, over flags, sources), with a\n"
+                      "header when the file is new",
                       into);
 }
 
 Option TextfileOption(std::string& into) {
     return PathOption("textfile", "DIR",
-                      "write DIR/kelvane.prom at each poll, for node_exporter's\n"
-                      "textfile collector (Prometheus text format)",
+                      "write DIR/kelvane.prom at each poll, for\n"
+                      "node_exporter's textfile collector (Prometheus\n"
+                      "text format)",
                       into);
 }
 
