@@ -136,6 +136,9 @@ void HistoryWindow::Impl::Build() {
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tabs->addTab(table, QStringLiteral("&Table"));
     layout->addWidget(tabs, 1);
+    QObject::connect(tabs, &QTabWidget::currentChanged, window.get(), [this] {
+        if (view->isVisible()) Redraw();
+    });
     window->resize(kWidth, kHeight);
 }
 
@@ -286,7 +289,13 @@ HistoryWindow::HistoryWindow(history::History& history) : impl_(std::make_unique
             // Hidden, it costs the poll nothing; showing again redraws it all.
             if (!impl->window || !impl->window->isVisible()) return;
             impl->model->SampleAdded();
-            impl->Redraw();
+            // The graph only while its tab is in front; the table's rows
+            // and the summaries always.
+            if (impl->view->isVisible()) {
+                impl->Redraw();
+            } else {
+                impl->Summarise();
+            }
         });
 }
 

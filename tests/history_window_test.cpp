@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QTabWidget>
 #include <QTableView>
 
 #include "desktop/history_summary.h"
@@ -155,6 +156,17 @@ TEST_F(HistoryWindowTest, FollowsEachPollWhileOpen) {
     EXPECT_EQ(Rows(window), 6);
     EXPECT_EQ(Cell(window, 0, 1), "49 °C");
     EXPECT_EQ(Cell(window, 5, 1), "70 °C, above the limit") << "the oldest held is the 70";
+
+    // With the table in front the graph waits; brought forward, it has all.
+    auto* tabs = window->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(1);
+    history.Record(Poll(37, 80, 41));
+    EXPECT_EQ(Cell(window, 0, 1), "80 °C, above the limit");
+    EXPECT_TRUE(window->findChild<QLabel*>("systemSummary")->text().contains("highest 80 °C"));
+    tabs->setCurrentIndex(0);
+    const auto lines = SeriesNamed(window, "SYS");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()->at(lines.back()->count() - 1).y(), 80);
 
     // Closed, it costs nothing and misses nothing: shown again, it has all.
     window->close();
