@@ -28,12 +28,16 @@ const CMonitorApp::MessageMap* CMonitorApp::GetMessageMap() const {
 BOOL CMonitorApp::InitInstance() {
     Enable3dControlsStatic();
 
+    // Made before the window and gone after it: no poll of the window's
+    // can reach them once they are gone.
+    namespace history = kelvane::history;
+    std::optional<history::CsvLog> log;
+    std::optional<history::Textfile> textfile;
+
     CMonitorDlg dlg;
     dlg.m_bQuiet = m_bQuiet;
     // Each poll that comes back goes on to the log and the textfile, on the
     // window's thread as it comes: no thread and no timer of their own.
-    namespace history = kelvane::history;
-    std::optional<history::CsvLog> log;
     if (!m_strLogFile.empty()) {
         log.emplace(m_strLogFile, m_strProgramName, std::cerr);
         dlg.m_history.AddObserver(
@@ -41,7 +45,6 @@ BOOL CMonitorApp::InitInstance() {
                 log->Write(sample, sources);
             });
     }
-    std::optional<history::Textfile> textfile;
     if (!m_strTextfileDir.empty()) {
         textfile.emplace(m_strTextfileDir, m_strProgramName, std::cerr);
         dlg.m_history.AddObserver(
