@@ -144,6 +144,7 @@ void HistoryWindow::Impl::Build() {
 
 void HistoryWindow::Impl::PlaceBeside(QWidget& widget) {
     QWidget& monitor = *widget.window();
+    window->setWindowIcon(monitor.windowIcon());  // the program's, as on the monitor
     const QScreen* screen = monitor.screen();
     if (!monitor.isVisible() || !screen) return;
     const QRect anchor = monitor.frameGeometry();
