@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/machine.h"
+#include "app/output_options.h"
 #include "app/process_lines.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
@@ -116,8 +117,10 @@ int main(int argc, char** argv) {
 
     kelvane::hw::road::BusChoice bus;
     MonitorOptions monitorOptions;
-    const std::vector<kelvane::cli::Option> options = {BusOption(bus),
-                                                       QuietOption(monitorOptions.quiet)};
+    const std::vector<kelvane::cli::Option> options = {
+        BusOption(bus), QuietOption(monitorOptions.quiet),
+        kelvane::cli::LogOption(monitorOptions.logFile),
+        kelvane::cli::TextfileOption(monitorOptions.textfileDir)};
     const std::string epilogue = WithHostBase(kEpilogue);
     const kelvane::cli::Program program{
         .name = "kelvane",
