@@ -433,4 +433,27 @@ TEST_F(PortLockTest, TwoMonitorsNeverAtOnceThroughASwappedLock) {
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
+// A root start for a user takes the lock as that user's: a file it makes
+// is the user's (so the user's later runs may take it), one the user owns
+// is taken, and one of root's is another user's.
+TEST_F(PortLockTest, ARootStartForAUserLocksAsThatUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    const PortLock::User nobody{65534, 65534};
+    const fs::path path = dir_ / kelvane::hw::road::kPortLockName;
+    {
+        const auto made = PortLock::Take(dir_, "/proc/locks", {}, nobody);
+        ASSERT_TRUE(made) << made.error().code;
+        EXPECT_EQ(StateOf(path).owner, 65534u);
+    }
+    {
+        const auto again = PortLock::Take(dir_, "/proc/locks", {}, nobody);
+        EXPECT_TRUE(again);
+    }
+    ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+    const auto roots = PortLock::Take(dir_, "/proc/locks", {}, nobody);
+    ASSERT_FALSE(roots);
+    EXPECT_EQ(roots.error().code, EPERM);
+    EXPECT_EQ(roots.error().owner, 0u);
+}
+
 }  // namespace

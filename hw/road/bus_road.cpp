@@ -114,8 +114,11 @@ struct Carrying {
     // The direct ports on the decision's ranges, one monitor at a time.
     Road Direct() {
         RoadDecision& d = telling.decision;
-        Result<PortLock, PortLock::Failure> lock =
-            PortLock::Take(system.lockDirectory, system.procLocks);
+        Result<PortLock, PortLock::Failure> lock = PortLock::Take(
+            system.lockDirectory, system.procLocks, {},
+            system.keeper.runAsUid != 0
+                ? std::optional<PortLock::User>({system.keeper.runAsUid, system.keeper.runAsGid})
+                : std::nullopt);
         if (!lock) {
             const int error = lock.error().code;
             Setback setback{.error = error, .detail = lock.error().detail};

@@ -61,10 +61,12 @@ constexpr int kTries = 8;
 
 Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& directory,
                                                    const std::filesystem::path& procLocks,
-                                                   const std::function<void()>& beforeLock) {
+                                                   const std::function<void()>& beforeLock,
+                                                   std::optional<User> forUser) {
     std::filesystem::path lockPath = directory / kPortLockName;
     for (int attempt = 0;; ++attempt) {
-        std::optional<Result<PortLock, Failure>> taken = TakeOnce(lockPath, procLocks, beforeLock);
+        std::optional<Result<PortLock, Failure>> taken =
+            TakeOnce(lockPath, procLocks, beforeLock, forUser);
         if (taken) return std::move(*taken);
         if (attempt + 1 == kTries) return Failure(Error(EAGAIN, lockPath.string()));
     }
@@ -72,7 +74,7 @@ Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& 
 
 std::optional<Result<PortLock, PortLock::Failure>> PortLock::TakeOnce(
     const std::filesystem::path& lockPath, const std::filesystem::path& procLocks,
-    const std::function<void()>& beforeLock) {
+    const std::function<void()>& beforeLock, std::optional<User> forUser) {
     const char* path = lockPath.c_str();
     auto failed = [&](int error, int fd) {
         if (fd >= 0) close(fd);
@@ -102,7 +104,7 @@ std::optional<Result<PortLock, PortLock::Failure>> PortLock::TakeOnce(
         // In the sticky lock directory only a file's owner can remove it:
         // another user could delete a file of theirs that we hold and lock
         // a new one beside us. Unless one of ours holds it already.
-        if (file.st_uid != geteuid()) {
+        if (file.st_uid != (forUser ? forUser->uid : geteuid())) {
             const pid_t holder = HolderInProcLocks(procLocks, file);
             close(fd);
             if (holder != 0) return Failure(Error(EWOULDBLOCK, lockPath.string()), holder);
@@ -113,6 +115,11 @@ std::optional<Result<PortLock, PortLock::Failure>> PortLock::TakeOnce(
     }
     // The umask must not keep other users from opening it for reading.
     if (created) fchmod(fd, kLockMode);
+    if (created && forUser && fchown(fd, forUser->uid, forUser->gid) != 0) {
+        const int error = errno;
+        unlink(path);
+        return failed(error, fd);
+    }
 
     if (beforeLock) beforeLock();
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

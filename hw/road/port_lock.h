@@ -43,11 +43,20 @@ public:
     };
 
     // `procLocks` is the kernel's table of locks, where the holder shows.
+    // Whose monitor takes it: the user a root start runs for, who then
+    // owns a file made here (so that the user's later runs may take it);
+    // nothing: this process's own user.
+    struct User {
+        uid_t uid;
+        gid_t gid;
+    };
+
     // `beforeLock` runs between the open and the flock, for tests to swap
     // the file there.
     static Result<PortLock, Failure> Take(const std::filesystem::path& directory,
                                           const std::filesystem::path& procLocks = "/proc/locks",
-                                          const std::function<void()>& beforeLock = {});
+                                          const std::function<void()>& beforeLock = {},
+                                          std::optional<User> forUser = std::nullopt);
 
     PortLock(PortLock&& other) noexcept;
     PortLock& operator=(PortLock&& other) noexcept;
@@ -61,7 +70,7 @@ private:
     // One try: nothing when the file was swapped under it, to start again.
     static std::optional<Result<PortLock, Failure>> TakeOnce(
         const std::filesystem::path& lockPath, const std::filesystem::path& procLocks,
-        const std::function<void()>& beforeLock);
+        const std::function<void()>& beforeLock, std::optional<User> forUser);
 
     PortLock(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
 
