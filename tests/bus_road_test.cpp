@@ -22,6 +22,7 @@
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
 #include "hw/road/port_owners.h"
+#include "hw/road/road_facts.h"
 #include "hw/road/watched_ports.h"
 #include "testing/fake_i2c_dev.h"
 #include "testing/fake_ports.h"
@@ -821,6 +822,32 @@ TEST(PortOwnersOfARun, ReadTheIoportsTheStartOpened) {
               "unseen: \"nct6775\" in /proc/ioports, which shows where it sits only to root, so "
               "it may be there; an administrator can let kelvane see it by starting it with sudo "
               "(it gives up root once its port keeper holds the ports)");
+}
+
+// A root start for a user looks at sysfs as that user, as every later
+// look will: a directory only root may read is an owner not ruled out from
+// the start, not only once the window has given up root. Root's own ids
+// are back afterwards, for the keeper.
+class StartForAUser : public ::testing::Test, protected SysfsFixture {};
+TEST_F(StartForAUser, SeesTheOwnersAsTheUserWill) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    LayPlatform({"nct6775.656", "nct6775"});
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root_ / "sys/bus/platform/devices", fs::perms::owner_all);
+    kelvane::hw::road::RoadSystem system;
+    system.root = root_;
+    const kelvane::hw::road::ProgramPorts ports{kLm78, kHost};
+    const auto asRoot = kelvane::hw::road::GatherFacts(system, ports, {});
+    EXPECT_EQ(Named(asRoot.pairOwner), "nct6775, platform device nct6775.656");
+    system.keeper.runAsUid = 65534;
+    system.keeper.runAsGid = 65534;
+    const auto forNobody = kelvane::hw::road::GatherFacts(system, ports, {});
+    EXPECT_EQ(Named(forNobody.pairOwner),
+              "unseen: /sys/bus/platform/devices could not be read (Permission denied), so an "
+              "owner there cannot be ruled out; an administrator can let every user read it "
+              "again, as the kernel has it by default");
+    EXPECT_EQ(geteuid(), 0u);
+    EXPECT_EQ(getegid(), 0u);
 }
 
 // A claim of /proc/ioports with its addresses hidden, not placed by sysfs.
