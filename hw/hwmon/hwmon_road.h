@@ -20,8 +20,8 @@ namespace kelvane::hw::hwmon {
 // The user's own choice of inputs, as given: "CHIP/FEATURE", empty for the
 // rule's.
 struct UserSensors {
-    std::string system;  // --sys-sensor
-    std::string cpu;     // --cpu-sensor
+    std::string system = {};  // --sys-sensor
+    std::string cpu = {};     // --cpu-sensor
 };
 
 // "k10temp-*/temp1" into its chip name and feature; false when it has no
