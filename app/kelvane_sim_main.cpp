@@ -12,25 +12,25 @@
 #include "app/run_monitor.h"
 #include "app/sim_options.h"
 #include "base/clock.h"
+#include "desktop/display.h"
+#include "desktop/end_signals.h"
+#include "desktop/open_application.h"
 #include "sim/board/simulated_board.h"
 #include "sim/panel/board_panel.h"
 #include "sim/panel/default_board.h"
 #include "sim/panel/host_sensors.h"
 #include "sim/panel/start_board.h"
-#include "winfw/display.h"
-#include "winfw/end_signals.h"
-#include "winfw/qt_bridge.h"
 
 int main(int argc, char** argv) {
     // Before anything else: a signal from now on ends the program with status 0.
-    kelvane::winfw::RecordEndSignals();
+    kelvane::desktop::RecordEndSignals();
     kelvane::sim::panel::StartSettings settings;
     const std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
     if (const auto status = kelvane::cli::ParseCommandLine(kelvane::cli::SimProgram(options), argc,
                                                            argv, std::cout, std::cerr)) {
         return *status;
     }
-    kelvane::winfw::EndIfWithoutDisplay(argc, argv);
+    kelvane::desktop::EndIfWithoutDisplay(argc, argv);
     kelvane::base::SetTimeCompression(settings.speed);
 
     // The board as the options and the host's sensors set it, before
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
     // The application is made here, before AfxWinMain, because the panel
     // needs it; AfxWinMain then uses this one.
-    const std::unique_ptr<QApplication> application = kelvane::winfw::OpenApplication(argc, argv);
+    const std::unique_ptr<QApplication> application = kelvane::desktop::OpenApplication(argc, argv);
 
     int status = 0;
     {
