@@ -4,19 +4,23 @@
 #include <cmath>
 #include <utility>
 
+#include "base/clock.h"
+#include "hw/piix4/board_ports.h"
 #include "io/port_map.h"
 
 namespace kelvane::hw::hwmon {
 namespace {
 
-constexpr piix4::PortWindow kHostPorts{io::port_map::kHostBase};
-static_assert(piix4::PortWindow::kPorts == io::port_map::kHostPorts);
+constexpr piix4::BoardPortLayout kLayout{.hostBase = io::port_map::kHostBase,
+                                         .lm78IndexPort = io::port_map::kLm78IndexPort,
+                                         .lm78DataPort = io::port_map::kLm78DataPort};
+static_assert(piix4::kHostPorts == io::port_map::kHostPorts);
 // What an undriven ISA bus reads: the LM78 pair with nothing behind it.
 constexpr std::uint8_t kNothingThere = 0xFF;
 // The LM78's index register has seven bits; bit 7 reads as its busy flag.
 constexpr std::uint8_t kIndexMask = 0x7F;
-constexpr std::uint8_t kLm78Temperature = 0x27;
-constexpr std::uint8_t kLm75Temperature = 0x00;
+constexpr std::uint8_t kLm78Temperature = io::port_map::kLm78TemperatureRegister;
+constexpr std::uint8_t kLm75Temperature = io::port_map::kLm75TemperatureRegister;
 constexpr std::uint8_t kHalfDegree = 0x80;
 
 }  // namespace
@@ -33,8 +37,9 @@ std::uint8_t HalfDegreeByte(double celsius) {
     return celsius - std::floor(celsius) >= 0.5 ? kHalfDegree : 0;
 }
 
-HwmonPorts::HwmonPorts(SourceReader& reader, FrontSource lm78, FrontSource lm75)
-    : reader_(reader), sources_{std::move(lm78), std::move(lm75)} {}
+HwmonPorts::HwmonPorts(SourceReader& reader, FrontSource lm78, FrontSource lm75,
+                       piix4::TransferBus* fallback)
+    : reader_(reader), sources_{std::move(lm78), std::move(lm75)}, fallback_(fallback) {}
 
 std::optional<double> HwmonPorts::ReadSource(io::Chip chip) {
     const std::size_t slot = Slot(chip);
@@ -49,6 +54,14 @@ piix4::TransferOutcome HwmonPorts::Bus::Run(const piix4::TransferRequest& reques
     using piix4::Protocol;
     using piix4::TransferResult;
     if (!request.read) return {.result = TransferResult::kFailed};
+    // A chip with no source of its own is itself, on the other bus.
+    const auto onFallback = [this, &request](io::Chip chip) {
+        return front_.sources_[Slot(chip)].itself && front_.fallback_;
+    };
+    if ((request.address == io::port_map::kLm78Address && onFallback(io::Chip::kLm78)) ||
+        (request.address == io::port_map::kLm75Address && onFallback(io::Chip::kLm75))) {
+        return front_.fallback_->Run(request);
+    }
     io::Chip chip;
     if (request.address == io::port_map::kLm78Address && request.protocol == Protocol::kByteData &&
         request.command == kLm78Temperature) {
@@ -73,26 +86,58 @@ piix4::TransferOutcome HwmonPorts::Bus::Run(const piix4::TransferRequest& reques
 }
 
 std::uint8_t HwmonPorts::ReadPortByte(std::uint16_t port) {
-    if (kHostPorts.Contains(port)) return host_.Read(kHostPorts.Offset(port));
-    if (port == io::port_map::kLm78IndexPort) return lm78Index_;
-    if (port == io::port_map::kLm78DataPort) {
-        if (lm78Index_ != kLm78Temperature) return kNothingThere;
-        const std::optional<double> celsius = ReadSource(io::Chip::kLm78);
-        return celsius ? RegisterByte(*celsius) : kNothingThere;
+    const piix4::DecodedPort decoded = piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case piix4::PortTarget::kHostRegister:
+            return host_.Read(decoded.hostOffset);
+        case piix4::PortTarget::kLm78Index:
+            return lm78Index_;
+        case piix4::PortTarget::kLm78Data:
+            return ReadLm78Register();
+        case piix4::PortTarget::kNothing:
+            break;
     }
     return kNothingThere;
 }
 
+std::uint8_t HwmonPorts::ReadLm78Register() {
+    if (sources_[Slot(io::Chip::kLm78)].itself) {
+        // The chip itself, through the other bus, where it has one.
+        if (!fallback_) return kNothingThere;
+        const piix4::TransferOutcome outcome =
+            fallback_->Run({.address = io::port_map::kLm78Address,
+                            .read = true,
+                            .protocol = piix4::Protocol::kByteData,
+                            .command = lm78Index_});
+        return outcome.result == piix4::TransferResult::kDone && outcome.data0 ? *outcome.data0
+                                                                               : kNothingThere;
+    }
+    if (!sources_[Slot(io::Chip::kLm78)].chosen || lm78Index_ != kLm78Temperature) {
+        return kNothingThere;
+    }
+    const std::optional<double> celsius = ReadSource(io::Chip::kLm78);
+    return celsius ? RegisterByte(*celsius) : kNothingThere;
+}
+
 void HwmonPorts::WritePortByte(std::uint16_t port, std::uint8_t value) {
-    if (kHostPorts.Contains(port)) {
-        host_.Write(kHostPorts.Offset(port), value);
-    } else if (port == io::port_map::kLm78IndexPort) {
-        lm78Index_ = value & kIndexMask;
+    const piix4::DecodedPort decoded = piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case piix4::PortTarget::kHostRegister:
+            host_.Write(decoded.hostOffset, value);
+            break;
+        case piix4::PortTarget::kLm78Index:
+            lm78Index_ = value & kIndexMask;
+            break;
+        case piix4::PortTarget::kLm78Data:  // the road only reads
+        case piix4::PortTarget::kNothing:
+            break;
     }
 }
 
-// Nothing to pace: a read is a sysfs file.
-void HwmonPorts::Sleep(std::uint32_t /*milliseconds*/) {}
+// Nothing to pace where every read is a sysfs file.
+void HwmonPorts::Sleep(std::uint32_t milliseconds) {
+    if (fallback_) base::SleepFor(milliseconds);
+}
 
 std::string HwmonPorts::NoAnswerReason(io::Chip chip) const {
     const std::size_t slot = Slot(chip);

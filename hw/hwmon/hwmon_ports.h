@@ -5,7 +5,9 @@
 // and behind the ISA pair) and an LM75 (register 0 at 0x4C), whose
 // temperature registers hold what each chosen source reads now. A source
 // with no reading is a chip that does not answer. No real port is touched,
-// and nothing waits: the road has no bus to pace.
+// and nothing waits: the road has no bus to pace. (Where the kernel's
+// SMBus reaches a chip that no driver holds, the front reads that chip
+// itself there: see the fallback.)
 
 #include <array>
 #include <cstdint>
@@ -34,6 +36,7 @@ public:
 // How a reading is shown to the user, chosen at start.
 struct FrontSource {
     bool chosen = false;              // a source stands behind the chip
+    bool itself = false;              // the chip itself, read on the fallback bus
     std::string name = {};            // "nct6798-isa-0290/temp1"
     std::string description = {};     // "nct6798-isa-0290 SYSTIN, read from the kernel's ..."
     std::string noSourceReason = {};  // why none does, when none
@@ -48,8 +51,12 @@ std::uint8_t HalfDegreeByte(double celsius);
 
 class HwmonPorts final : public io::PortBackend {
 public:
-    // The reader must outlive the front.
-    HwmonPorts(SourceReader& reader, FrontSource lm78, FrontSource lm75);
+    // The reader must outlive the front. With a `fallback` bus (the
+    // kernel's SMBus behind the host), a chip that has no source of its own
+    // is read itself on it, and the front's sleeps pace that bus as on the
+    // kernel road; it must outlive the front too.
+    HwmonPorts(SourceReader& reader, FrontSource lm78, FrontSource lm75,
+               piix4::TransferBus* fallback = nullptr);
 
     std::uint8_t ReadPortByte(std::uint16_t port) override;
     void WritePortByte(std::uint16_t port, std::uint8_t value) override;
@@ -71,9 +78,11 @@ private:
     static std::size_t Slot(io::Chip chip) { return chip == io::Chip::kLm78 ? 0 : 1; }
     // A fresh reading for the chip's register, noting why there is none.
     std::optional<double> ReadSource(io::Chip chip);
+    std::uint8_t ReadLm78Register();
 
     SourceReader& reader_;
     const std::array<FrontSource, 2> sources_;
+    piix4::TransferBus* const fallback_;
     Bus bus_{*this};
     piix4::Piix4Host host_{bus_};
     std::uint8_t lm78Index_ = 0;

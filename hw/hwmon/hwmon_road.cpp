@@ -166,19 +166,29 @@ std::string ListSensors(const TemperatureInputs& inputs, const HwmonPlan& plan) 
     return text;
 }
 
-HwmonRoad::HwmonRoad(LibsensorsCalls& calls, const UserSensors& user, std::ostream& diagnostics)
+HwmonRoad::HwmonRoad(LibsensorsCalls& calls, const UserSensors& user, std::ostream& diagnostics,
+                     HwmonRoadOptions options)
     : sensors_(calls) {
     const OpenOutcome opened = sensors_.Open();
     if (!opened.configProblem.empty()) diagnostics << opened.configProblem << "\n";
     plan_ = PlanSources(sensors_, opened, user);
     inputs_ = sensors_.Inputs();
-    const auto nameOf = [this](const SourcePlan& plan) {
-        return plan.input ? inputs_[*plan.input].Name() : std::string();
+    const auto front = [this, &options](const SourcePlan& plan, io::Chip chip, bool itself,
+                                        const std::string& itselfReason) {
+        if (itself) return FrontSource{.itself = true, .noSourceReason = itselfReason};
+        FrontSource source = DescribeSource(inputs_, plan, chip);
+        if (!source.chosen && !options.lookedFor.empty()) {
+            source.noSourceReason = options.lookedFor + " " + source.noSourceReason;
+        }
+        return source;
     };
-    sources_ = std::make_unique<HwmonSources>(sensors_, nameOf(plan_.system), nameOf(plan_.cpu));
-    ports_ = std::make_unique<HwmonPorts>(*sources_,
-                                          DescribeSource(inputs_, plan_.system, io::Chip::kLm78),
-                                          DescribeSource(inputs_, plan_.cpu, io::Chip::kLm75));
+    FrontSource lm78 =
+        front(plan_.system, io::Chip::kLm78, options.lm78Itself, options.lm78ItselfReason);
+    FrontSource lm75 =
+        front(plan_.cpu, io::Chip::kLm75, options.lm75Itself, options.lm75ItselfReason);
+    sources_ = std::make_unique<HwmonSources>(sensors_, lm78.name, lm75.name);
+    ports_ =
+        std::make_unique<HwmonPorts>(*sources_, std::move(lm78), std::move(lm75), options.fallback);
 }
 
 }  // namespace kelvane::hw::hwmon

@@ -53,15 +53,30 @@ FrontSource DescribeSource(const TemperatureInputs& inputs, const SourcePlan& pl
 // then a line for a reading that has none.
 std::string ListSensors(const TemperatureInputs& inputs, const HwmonPlan& plan);
 
+// Where the road shares the monitor with the kernel's SMBus: the chips it
+// reads itself there, and what the register roads found.
+struct HwmonRoadOptions {
+    piix4::TransferBus* fallback = nullptr;  // must outlive the road
+    bool lm78Itself = false;                 // read on the fallback, never from hwmon
+    bool lm75Itself = false;
+    std::string lm78ItselfReason = {};  // why it cannot answer there, if known
+    std::string lm75ItselfReason = {};
+    // Put before the reason of a reading with no source: what was looked
+    // for on the register roads.
+    std::string lookedFor = {};
+};
+
 class HwmonRoad {
 public:
     // Opens libsensors and chooses; a configuration problem is one line on
     // `diagnostics`. The calls must outlive the road.
-    HwmonRoad(LibsensorsCalls& calls, const UserSensors& user, std::ostream& diagnostics);
+    HwmonRoad(LibsensorsCalls& calls, const UserSensors& user, std::ostream& diagnostics,
+              HwmonRoadOptions options = {});
 
     const HwmonPlan& Plan() const { return plan_; }
     const TemperatureInputs& Inputs() const { return inputs_; }  // as at start
     io::PortBackend& Ports() { return *ports_; }
+    const io::PortBackend& Ports() const { return *ports_; }
 
 private:
     HwmonSensors sensors_;

@@ -24,6 +24,13 @@ MachineFacts GatherFacts(const RoadSystem& system, const ProgramPorts& ports,
     facts.piix4Function = HasPiix4Function(system.root);
     facts.portIo = system.machineHasPortIo;
     facts.rawIoGranted = system.rawIoGranted;
+    if (facts.hostAdapter) {
+        facts.lm78Holder =
+            ClientDriver(system.root, facts.hostAdapter->number, io::port_map::kLm78Address);
+        facts.lm75Holder =
+            ClientDriver(system.root, facts.hostAdapter->number, io::port_map::kLm75Address);
+    }
+    facts.hwmonOffered = system.sensors != nullptr;
     return facts;
 }
 
