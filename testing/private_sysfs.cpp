@@ -39,6 +39,9 @@ fs::path SysfsTree::Hwmon(const fs::path& device, const std::string& name,
     const fs::path bus = fs::path("/sys/bus") / subsystem;
     fs::create_directories(device);
     if (!fs::exists(device / "subsystem")) Link(bus, device / "subsystem");
+    if (subsystem != "i2c" && !fs::exists(bus / "devices" / device.filename())) {
+        Link(device, bus / "devices" / device.filename());
+    }
     if (!driver.empty() && !fs::exists(device / "driver")) {
         fs::create_directories(bus / "drivers" / driver);
         Link(bus / "drivers" / driver, device / "driver");

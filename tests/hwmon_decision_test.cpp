@@ -229,6 +229,39 @@ TEST_F(HwmonCarried, OldBoardWithTheLm75DriverForcesNoAddress) {
               "LM75 at 0x4C, read from the kernel's lm75 driver.\n");
 }
 
+// Both of sensors-detect's drivers: the lm78 on the ISA pair, the lm75 at
+// 0x4C. Both readings are the drivers'; no /dev/i2c-N is opened.
+TEST_F(HwmonCarried, OldBoardWithBothDriversTouchesNoDevice) {
+    LayAdapter();
+    Bind("0-004c", "lm75");
+    fs::create_directories(scratch.path() / "sys/bus/platform/drivers/lm78");
+    fs::create_directories(scratch.path() / "sys/bus/platform/devices/lm78.656");
+    fs::create_directory_symlink("../../../../bus/platform/drivers/lm78",
+                                 scratch.path() / "sys/bus/platform/devices/lm78.656/driver");
+    kernel.SetOpen("/dev/i2c-0", 0);
+    sensors.chips = {{.name = "lm78-isa-0290",
+                      .prefix = "lm78",
+                      .address = 0x290,
+                      .driver = "lm78",
+                      .temps = {{.feature = "temp1", .celsius = 33}}},
+                     {.name = "lm75-i2c-0-4c",
+                      .prefix = "lm75",
+                      .busType = SENSORS_BUS_TYPE_I2C,
+                      .address = 0x4C,
+                      .adapter = kPiix4,
+                      .driver = "lm75",
+                      .temps = {{.feature = "temp1", .celsius = -0.5}}}};
+    kelvane::hw::road::Road road = Choose();
+    ASSERT_EQ(road.kind, kelvane::hw::road::Road::Kind::kHwmon);
+    EXPECT_EQ(Transfer(*road.backend, 0x5B, 0x48), 33);
+    EXPECT_EQ(Transfer(*road.backend, 0x99, 0x4C), 0xFF) << "-0.5 C: -1, as the LM75's own byte";
+    road.backend->WritePortByte(0x295, 0x27);
+    EXPECT_EQ(road.backend->ReadPortByte(0x296), 33) << "the ISA pair holds the same";
+    EXPECT_EQ(road.backend->SourceDescription(Chip::kLm78),
+              "LM78 at I/O 0x290, read from the kernel's lm78 driver");
+    EXPECT_TRUE(kernel.calls.empty()) << "no /dev/i2c-N touched";
+}
+
 TEST_F(HwmonCarried, CurrentPcTakesTheStandIns) {
     sensors.chips = {{.name = "k10temp-pci-00c3",
                       .prefix = "k10temp",

@@ -260,4 +260,54 @@ TEST_F(HwmonSysfs, ADriverUnloadedAndLoadedAgainIsFoundAgain) {
               "unloaded?). KELVANE looks for it again once a minute.] none 60");
 }
 
+// The real program on the made-up trees: --list-sensors, and the window's
+// start (offscreen, no session bus), which names each reading's source.
+std::string Kelvane(const std::string& arguments) {
+    return kelvane::testing::RunCommand(
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=offscreen "
+        "timeout -s TERM 2 " KELVANE_PATH " " +
+        arguments);
+}
+
+TEST_F(HwmonSysfs, TheProgramListsTheSensors) {
+    const PrivateRun run =
+        kelvane::testing::RunWithSysfs(IntelBoard, [] { return Kelvane("--list-sensors"); });
+    ASSERT_TRUE(run.ok) << run.output;
+    EXPECT_NE(run.output.find("nct6798-isa-0290/temp1  SYSTIN  34.0 °C  <- the system reading: "
+                              "the Super-I/O's SYSTIN\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("coretemp-isa-0000/temp1  Package id 0  52.0 °C  <- the CPU "
+                              "reading"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("exit 0\n"), std::string::npos) << run.output;
+}
+
+TEST_F(HwmonSysfs, TheProgramOnTheOldBoardTakesTheDriversAndForcesNothing) {
+    const PrivateRun run =
+        kelvane::testing::RunWithSysfs(OldBoard, [] { return Kelvane("--quiet"); });
+    ASSERT_TRUE(run.ok) << run.output;
+    EXPECT_NE(run.output.find("kelvane: the system reading: LM78 at I/O 0x290, read from the "
+                              "kernel's lm78 driver; the CPU reading: LM75 at 0x4C, read from the "
+                              "kernel's lm75 driver.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("I2C_SLAVE_FORCE"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("/dev/i2c-0;"), std::string::npos) << "no device opened\n"
+                                                                 << run.output;
+}
+
+TEST_F(HwmonSysfs, TheProgramOnACurrentPcNamesItsStandIns) {
+    const PrivateRun run =
+        kelvane::testing::RunWithSysfs(AmdBoard, [] { return Kelvane("--quiet"); });
+    ASSERT_TRUE(run.ok) << run.output;
+    EXPECT_NE(run.output.find("kelvane: the system reading: it8688-isa-0a40 temp1, read from the "
+                              "kernel's it87 driver (this board has no LM78); the CPU reading: "
+                              "k10temp-pci-00c3 Tctl, read from the kernel's k10temp driver (this "
+                              "board has no LM75).\n"),
+              std::string::npos)
+        << run.output;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hw/road/road_facts.h"
 
+#include <string>
 #include <system_error>
 
 #include "hw/road/bus_road.h"
@@ -29,6 +30,11 @@ MachineFacts GatherFacts(const RoadSystem& system, const ProgramPorts& ports,
             ClientDriver(system.root, facts.hostAdapter->number, io::port_map::kLm78Address);
         facts.lm75Holder =
             ClientDriver(system.root, facts.hostAdapter->number, io::port_map::kLm75Address);
+        // The LM78's own driver on its ISA pair holds the chip as well.
+        if (!facts.lm78Holder && facts.pairOwner) {
+            const std::string driver = facts.pairOwner->substr(0, facts.pairOwner->find(','));
+            if (driver == "lm78" || driver == "lm79") facts.lm78Holder = driver;
+        }
     }
     facts.hwmonOffered = system.sensors != nullptr;
     return facts;
