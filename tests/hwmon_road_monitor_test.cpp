@@ -125,6 +125,53 @@ TEST(HwmonRoadMonitorReasons, AFailedReadIsNaWithItsReasonUntilItReads) {
     EXPECT_EQ(harness.ShownText(Sensor::kCpu), "     51");
 }
 
+// The window tells the truth about each reading's source: the reading's
+// tip and accessible description, and its status box's, name it; an N.A.
+// shows its reason instead, and the source again once it reads.
+TEST(HwmonRoadMonitorSources, AreNamedInTheReadingsAndTheirStatusBoxes) {
+    SetReader reader;
+    reader.lm78.celsius = 35;
+    reader.lm75.celsius = 50;
+    const std::string systin =
+        "nct6798-isa-0290 SYSTIN, read from the kernel's nct6775 driver (this board has no LM78)";
+    const std::string lm75 = "LM75 at 0x4C, read from the kernel's lm75 driver";
+    HwmonPorts ports(reader,
+                     {.chosen = true, .name = "nct6798-isa-0290/temp1", .description = systin},
+                     {.chosen = true, .name = "lm75-i2c-0-4c/temp1", .description = lm75});
+    MonitorSession harness(ports);
+    harness.Open();
+    harness.Tick();
+    EXPECT_EQ(harness.TipText(Sensor::kSystem), systin);
+    EXPECT_EQ(harness.AccessibleDescription(Sensor::kSystem), systin);
+    EXPECT_EQ(harness.TipText(Sensor::kCpu), lm75);
+    EXPECT_EQ(harness.AccessibleDescription(Sensor::kCpu), lm75);
+    for (const int box : {IDC_LM78_ISA, IDC_LM78_SMB}) {
+        EXPECT_EQ(harness.ControlTip(box), systin);
+        EXPECT_EQ(harness.ControlDescription(box), systin);
+    }
+    EXPECT_EQ(harness.ControlTip(IDC_LM75_SMB), lm75);
+    EXPECT_EQ(harness.ControlDescription(IDC_LM75_SMB), lm75);
+
+    reader.lm75 = {.failure = "lm75-i2c-0-4c/temp1 gave no reading on this poll"};
+    harness.Tick();
+    EXPECT_EQ(harness.TipText(Sensor::kCpu), "lm75-i2c-0-4c/temp1 gave no reading on this poll");
+    reader.lm75 = {.celsius = 49};
+    harness.Tick();
+    EXPECT_EQ(harness.TipText(Sensor::kCpu), lm75);
+}
+
+// Where the road reads the chips themselves, nothing is added: no source
+// is named, and a reading shown has no tip.
+TEST(HwmonRoadMonitorSources, NeedNoWordsForTheChipsThemselves) {
+    kelvane::sim::board::SimulatedBoard board;
+    board.SetSleeps(false);
+    MonitorSession harness(board);
+    harness.Open();
+    harness.Tick();
+    EXPECT_EQ(harness.TipText(Sensor::kCpu), "");
+    EXPECT_EQ(harness.ControlTip(IDC_LM75_SMB), "");
+}
+
 TEST(HwmonRoadMonitorReasons, ANoSourceReasonIsTheReadingsTip) {
     SetReader reader;
     reader.lm75.celsius = 50;
