@@ -106,10 +106,7 @@ void SysfsTree::SensorsConfig(const std::string& file, const std::string& text) 
     WriteFile(fs::path("/etc/sensors.d") / file, text);
 }
 
-namespace {
-
-// What the child does before the body; an error names the step.
-std::string MakePrivate() {
+std::string EnterPrivateSysfs() {
     if (unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS): ") + strerror(errno);
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return std::string("making / private: ") + strerror(errno);
@@ -134,6 +131,8 @@ std::string MakePrivate() {
     return {};
 }
 
+namespace {
+
 void WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -154,7 +153,7 @@ PrivateRun RunWithSysfs(const std::function<void(SysfsTree&)>& build,
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        const std::string refused = MakePrivate();
+        const std::string refused = EnterPrivateSysfs();
         if (!refused.empty()) {
             WriteAll(pipeFds[1], "SKIP " + refused);
             _exit(3);

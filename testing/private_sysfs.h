@@ -60,6 +60,10 @@ struct PrivateRun {
     bool ok = false;     // the child ran the body and exited normally
 };
 
+// Puts the calling process (single-threaded) into a mount namespace of its
+// own with the empty sysfs and configuration above; an error names the step.
+std::string EnterPrivateSysfs();
+
 // Lays out the tree with `build`, then runs `body`, both in the child.
 PrivateRun RunWithSysfs(const std::function<void(SysfsTree&)>& build,
                         const std::function<std::string()>& body);

@@ -158,7 +158,7 @@ std::string ListSensors(const TemperatureInputs& inputs, const HwmonPlan& plan) 
         text += "\n";
     }
     if (!plan.system.input && !plan.cpu.input && plan.system.reason == plan.cpu.reason) {
-        return text + "Neither reading has a source: " + plan.system.reason + "\n";
+        return text + "Both readings: N.A. " + plan.system.reason + "\n";
     }
     for (const auto& [reading, source] :
          {std::pair{io::Chip::kLm78, &plan.system}, std::pair{io::Chip::kLm75, &plan.cpu}}) {
