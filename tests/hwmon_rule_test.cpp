@@ -109,6 +109,14 @@ const Machine kMachines[] = {
      {In("lm79-i2c-0-2e", "temp1", "", 33), In("lm78-i2c-0-2d", "temp1", "", 32)},
      Takes("lm78-i2c-0-2d/temp1", Basis::kOwnDriver),
      Misses(Pick::Miss::kNoCandidate)},
+    {"Lm75DriversOtherPartsAreItsToo",
+     {[] {
+         TemperatureInput tmp75 = I2c("tmp75-i2c-0-4c", 0x4C, kPiix4, 39);
+         tmp75.driver = "lm75";
+         return tmp75;
+     }()},
+     Misses(Pick::Miss::kNoCandidate),
+     Takes("tmp75-i2c-0-4c/temp1", Basis::kOwnDriver)},
     {"Lm75ElsewhereIsNoLm75OfOurs",
      {I2c("lm75-i2c-3-4c", 0x4C, "SMBus I801 adapter at efa0", 40),
       I2c("lm75-i2c-0-48", 0x48, kPiix4, 41)},

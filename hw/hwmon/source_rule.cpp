@@ -77,8 +77,9 @@ bool IsIt87(const TemperatureInput& input) {
 std::optional<Basis> CpuRow(const TemperatureInput& input) {
     const std::string& prefix = input.prefix;
     const std::string& label = input.label;
-    if (prefix == "lm75" && input.bus == Bus::kI2c && input.address == io::port_map::kLm75Address &&
-        OnTheHostsAdapter(input)) {
+    // The lm75 driver names its hwmon device after the part (lm75, tmp75, ds75, ...).
+    if ((prefix == "lm75" || input.driver == "lm75") && input.bus == Bus::kI2c &&
+        input.address == io::port_map::kLm75Address && OnTheHostsAdapter(input)) {
         return Basis::kOwnDriver;
     }
     if (prefix == "coretemp") {
