@@ -212,6 +212,8 @@ TEST_F(HwmonCarried, OldBoardWithTheLm75DriverForcesNoAddress) {
     kelvane::hw::road::Road road = Choose();
     ASSERT_EQ(road.kind, kelvane::hw::road::Road::Kind::kHwmon);
     EXPECT_EQ(Transfer(*road.backend, 0x5B, 0x48), 31) << "the LM78 itself, over the adapter";
+    road.backend->WritePortByte(0x295, 0x27);
+    EXPECT_EQ(road.backend->ReadPortByte(0x296), 31) << "its ISA pair, as on the kernel road";
     EXPECT_EQ(Transfer(*road.backend, 0x99, 0x4C), 44) << "the LM75's driver";
     EXPECT_EQ(road.backend->SourceDescription(Chip::kLm75),
               "LM75 at 0x4C, read from the kernel's lm75 driver");
