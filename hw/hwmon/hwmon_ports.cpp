@@ -55,7 +55,7 @@ piix4::TransferOutcome HwmonPorts::Bus::Run(const piix4::TransferRequest& reques
     using piix4::TransferResult;
     if (!request.read) return {.result = TransferResult::kFailed};
     // A chip with no source of its own is itself, on the other bus.
-    const auto onFallback = [this, &request](io::Chip chip) {
+    const auto onFallback = [this](io::Chip chip) {
         return front_.sources_[Slot(chip)].itself && front_.fallback_;
     };
     if ((request.address == io::port_map::kLm78Address && onFallback(io::Chip::kLm78)) ||
