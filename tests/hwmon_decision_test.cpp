@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sensors/sensors.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -262,6 +263,31 @@ TEST_F(HwmonCarried, OldBoardWithBothDriversTouchesNoDevice) {
     EXPECT_EQ(road.backend->SourceDescription(Chip::kLm78),
               "LM78 at I/O 0x290, read from the kernel's lm78 driver");
     EXPECT_TRUE(kernel.calls.empty()) << "no /dev/i2c-N touched";
+}
+
+// The adapter cannot be opened: the LM78, read itself there, does not
+// answer and says why; the LM75's driver still gives its reading.
+TEST_F(HwmonCarried, AnAdapterThatDoesNotOpenLeavesOnlyTheChipReadThere) {
+    LayAdapter();
+    Bind("0-004c", "lm75");
+    kernel.SetOpen("/dev/i2c-0", EACCES);
+    sensors.chips = {{.name = "lm75-i2c-0-4c",
+                      .prefix = "lm75",
+                      .busType = SENSORS_BUS_TYPE_I2C,
+                      .address = 0x4C,
+                      .adapter = kPiix4,
+                      .driver = "lm75",
+                      .temps = {{.feature = "temp1", .celsius = 41}}}};
+    kelvane::hw::road::Road road = Choose();
+    ASSERT_EQ(road.kind, kelvane::hw::road::Road::Kind::kHwmon);
+    EXPECT_EQ(Transfer(*road.backend, 0x99, 0x4C), 41);
+    EXPECT_EQ(Transfer(*road.backend, 0x5B, 0x48), std::nullopt);
+    const std::string reason = road.backend->NoAnswerReason(Chip::kLm78);
+    EXPECT_EQ(reason,
+              "kelvane: no permission to open /dev/i2c-0 (SMBus PIIX4 adapter at 5f00); add "
+              "yourself to the i2c group, or grant access to /dev/i2c-0.")
+        << "without the words that say nothing answers";
+    EXPECT_NE(err.str().find(reason + "\n"), std::string::npos) << err.str();
 }
 
 TEST_F(HwmonCarried, CurrentPcTakesTheStandIns) {

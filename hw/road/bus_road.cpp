@@ -136,10 +136,18 @@ struct Carrying {
             }
             if (d.lm78Itself && !reads.byteData) d.lm78 = lacking;
             if (d.lm75Itself && !reads.wordData) d.lm75 = lacking;
-            options.lm78ItselfReason = Say(d.lm78);
-            options.lm75ItselfReason = Say(d.lm75);
+            options.lm78ItselfReason = ChipWords(d.lm78, telling);
+            options.lm75ItselfReason = ChipWords(d.lm75, telling);
         }
-        Tell();
+        // The road's line, then what stands in a chip's way read itself;
+        // the other chip still has its source.
+        out << Say(d.why) << "\n";
+        Reason said = Reason::kNone;
+        for (const Reason reason : {d.lm78, d.lm75}) {
+            if (reason == Reason::kNone || reason == said) continue;
+            out << ChipWords(reason, telling) << "\n";
+            said = reason;
+        }
         if (d.why == Reason::kNoRegisterRoad) options.lookedFor = Say(d.why);
         auto backend = std::make_unique<HwmonBackend>(
             *system.sensors,

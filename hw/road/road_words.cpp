@@ -233,21 +233,27 @@ std::string Words(Reason reason, const Telling& t) {
             return n.name + ": a kernel driver holds " + HeldChips(t.facts) + " on " + n.named +
                    ", so that reading is the driver's, through libsensors; --bus=i2c-dev:" +
                    std::to_string(t.decision.adapter) + " reads the chip past the driver.";
-        case Reason::kNoRegisterRoad: {
-            std::string line = Words(t.decision.registerRoad, t);
-            const std::string tail = kNothingAnswers;
-            if (line.size() >= tail.size() &&
-                line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
-                line.erase(line.size() - tail.size());
-            }
-            return line + " Reading the kernel's hwmon drivers instead (" + kListSensors + ").";
-        }
+        case Reason::kNoRegisterRoad:
+            return ChipWords(t.decision.registerRoad, t) +
+                   " Reading the kernel's hwmon drivers "
+                   "instead (" +
+                   kListSensors + ").";
         case Reason::kKeeperLost:
             return n.name + ": the port keeper did not start" +
                    (s.error != 0 ? " (" + Errno(s.error) + ")" : std::string()) +
                    ", so the ports stay closed." + kNothingAnswers;
     }
     return {};
+}
+
+std::string ChipWords(Reason reason, const Telling& telling) {
+    std::string line = Words(reason, telling);
+    const std::string tail = kNothingAnswers;
+    if (line.size() >= tail.size() &&
+        line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+        line.erase(line.size() - tail.size());
+    }
+    return line;
 }
 
 std::string HwmonSourcesWords(const std::string& programPath, const io::PortBackend& backend,

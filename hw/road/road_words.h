@@ -40,6 +40,10 @@ struct Telling {
 // The line for `reason`, without its newline; empty for kNone.
 std::string Words(Reason reason, const Telling& telling);
 
+// The line for `reason` where other sources still answer: without the
+// words that say nothing does.
+std::string ChipWords(Reason reason, const Telling& telling);
+
 // Where the hwmon road takes each reading from: one line.
 // `device`, where not empty: the adapter the chips without a source of
 // their own are read on themselves.
