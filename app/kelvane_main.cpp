@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/machine.h"
+#include "app/output_options.h"
 #include "app/process_lines.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
@@ -156,15 +157,21 @@ int main(int argc, char** argv) {
     const std::vector<kelvane::cli::Option> options = {
         BusOption(bus),
         SensorOption("sys-sensor",
-                     "the system reading from this hwmon input\n"
-                     "(libsensors' chip name, wildcards allowed),\n"
+                     "the system reading from this hwmon input
+"
+                     "(libsensors' chip name, wildcards allowed),
+"
                      "not from the LM78 or the rule's stand-in",
                      bus.sysSensor),
         SensorOption("cpu-sensor",
-                     "the CPU reading from this hwmon input, not\n"
+                     "the CPU reading from this hwmon input, not
+"
                      "from the LM75 or the rule's stand-in",
                      bus.cpuSensor),
-        ListSensorsOption(listSensors), QuietOption(monitorOptions.quiet)};
+        ListSensorsOption(listSensors),
+        QuietOption(monitorOptions.quiet),
+        kelvane::cli::LogOption(monitorOptions.logFile),
+        kelvane::cli::TextfileOption(monitorOptions.textfileDir)};
     const std::string epilogue = WithHostBase(kEpilogue);
     const kelvane::cli::Program program{
         .name = "kelvane",

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/output_options.h"
 #include "app/run_monitor.h"
 #include "app/sim_options.h"
 #include "base/clock.h"
@@ -25,7 +26,12 @@ int main(int argc, char** argv) {
     // Before anything else: a signal from now on ends the program with status 0.
     kelvane::desktop::RecordEndSignals();
     kelvane::sim::panel::StartSettings settings;
-    const std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
+    MonitorOptions monitorOptions;
+    monitorOptions.programName = "kelvane-sim";
+    std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
+    // The same monitor: its polls go where kelvane's would.
+    options.push_back(kelvane::cli::LogOption(monitorOptions.logFile));
+    options.push_back(kelvane::cli::TextfileOption(monitorOptions.textfileDir));
     if (const auto status = kelvane::cli::ParseCommandLine(kelvane::cli::SimProgram(options), argc,
                                                            argv, std::cout, std::cerr)) {
         return *status;
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
         // From the first poll on, the monitor reaches the board through
         // the panel, which shows the accesses as they come. Returns once
         // the monitor window has closed; the panel goes with it.
-        status = RunMonitor(std::move(monitorBus), panel.Ports(), argc, argv);
+        status = RunMonitor(std::move(monitorBus), panel.Ports(), argc, argv, monitorOptions);
     }
     return status;
 }

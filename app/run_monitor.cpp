@@ -16,6 +16,9 @@ MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports) {
 int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv,
                const MonitorOptions& options) {
     theApp.m_bQuiet = options.quiet ? TRUE : FALSE;
+    theApp.m_strLogFile = options.logFile;
+    theApp.m_strTextfileDir = options.textfileDir;
+    theApp.m_strProgramName = options.programName;
     const kelvane::io::ScopedPorts scopedPorts(ports);
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     const int status = AfxWinMain(argc, argv);

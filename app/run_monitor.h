@@ -6,6 +6,7 @@
 // program's resources, until the user closes it.
 
 #include <memory>
+#include <string>
 
 #include "io/ports.h"
 
@@ -24,6 +25,11 @@ MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports);
 struct MonitorOptions {
     // No box after the window shows when the road reached neither chip.
     bool quiet = false;
+    // Where each poll goes besides the window; empty: nowhere.
+    std::string logFile = {};      // --log=FILE, CSV
+    std::string textfileDir = {};  // --textfile=DIR, DIR/kelvane.prom
+    // Names the program in the lines those write on stderr.
+    std::string programName = "kelvane";
 };
 
 // Runs the application (its monitor window, which takes `bus` and its

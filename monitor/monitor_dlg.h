@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "history/history.h"
 #include "monitor/bus_conversations.h"
 #include "res/resource.h"
 #include "winfw/framework.h"
@@ -71,6 +72,10 @@ public:
     CToolTipCtrl m_ctlReasons;
     // No box at start when the road reached neither chip (--quiet).
     BOOL m_bQuiet = FALSE;
+    // Every poll that came back, as it came: the last hour of them, and
+    // whoever the program has asked to be told (the log, the textfile, the
+    // history window).
+    kelvane::history::History m_history;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -121,6 +126,8 @@ private:
     // road gives no line, and no box comes up.
     CString NoChipReachedText() const;
     void StepActivity();
+    // The poll that came back, into the history (poll.cpp).
+    void RecordPoll();
     // The desktop's notification of a warning box about to open
     // (notification.cpp): which sensor, the box's text, the reading and the
     // limit.
