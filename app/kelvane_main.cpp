@@ -157,15 +157,12 @@ int main(int argc, char** argv) {
     const std::vector<kelvane::cli::Option> options = {
         BusOption(bus),
         SensorOption("sys-sensor",
-                     "the system reading from this hwmon input
-"
-                     "(libsensors' chip name, wildcards allowed),
-"
+                     "the system reading from this hwmon input\n"
+                     "(libsensors' chip name, wildcards allowed),\n"
                      "not from the LM78 or the rule's stand-in",
                      bus.sysSensor),
         SensorOption("cpu-sensor",
-                     "the CPU reading from this hwmon input, not
-"
+                     "the CPU reading from this hwmon input, not\n"
                      "from the LM75 or the rule's stand-in",
                      bus.cpuSensor),
         ListSensorsOption(listSensors),
