@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,9 +183,11 @@ int main(int argc, char** argv) {
         return *status;
     }
     if (listSensors) {
+        // A configuration problem heads the list itself.
+        std::ostringstream told;
         const kelvane::hw::hwmon::HwmonRoad sensors(kelvane::hw::hwmon::SystemLibsensors(),
                                                     {.system = bus.sysSensor, .cpu = bus.cpuSensor},
-                                                    std::cerr);
+                                                    told);
         std::cout << kelvane::hw::hwmon::ListSensors(sensors.Inputs(), sensors.Plan());
         return 0;
     }
