@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // kelvane: the monitor on the machine's real sensors, through the kernel's
-// SMBus or the direct I/O ports (--bus).
+// SMBus, the direct I/O ports or the kernel's hwmon drivers (--bus).
 
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "base/version.h"
 #include "desktop/display.h"
 #include "desktop/end_signals.h"
+#include "hw/hwmon/hwmon_road.h"
+#include "hw/hwmon/libsensors_calls.h"
 #include "hw/process/privileges.h"
 #include "hw/process/program_name.h"
 #include "hw/process/run_as_user.h"
@@ -58,6 +61,18 @@ constexpr const char* kEpilogue =
     "kernel driver owns them, and by one kelvane at a time. Run it as your\n"
     "own user: as root it runs for the user who asked (sudo, pkexec), or not.\n"
     "\n"
+    "Where the kernel already reads a temperature, kelvane asks it: where a\n"
+    "driver holds a chip (lm78, lm75), and on today's PCs,\n"
+    "which have neither chip, through libsensors and the kernel's hwmon\n"
+    "drivers. Each reading takes the first of: the chip itself, where no\n"
+    "driver holds it; the chip's own driver (lm78 or lm79 temp1, the lm75 on\n"
+    "the host's adapter); a stand-in by a fixed rule (CPU: coretemp's\n"
+    "package, k10temp or zenpower Tdie then Tctl, a CPU thermal zone, an EC or\n"
+    "Super-I/O sensor labelled for the CPU; system: SYSTIN, an EC's\n"
+    "motherboard or ambient sensor, a sensor labelled for the board, it87\n"
+    "temp1, last an ACPI zone); else N.A. with the reason. --list-sensors\n"
+    "shows the choice; --sys-sensor and --cpu-sensor make another.\n"
+    "\n"
     "Exit status: 0 once the window is closed; 1 when another kelvane holds the\n"
     "ports, when no display can be opened, when started as root for no user, or\n"
     "when installed setuid or started with cap_sys_rawio as an ambient\n"
@@ -68,17 +83,46 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
     static const std::string help = WithHostBase(
         "how to reach the sensors: auto (the default)\n"
         "takes the kernel's adapter for the SMBus host\n"
-        "at 0x%04X (/dev/i2c-N) where there is one,\n"
-        "else the I/O ports if cap_sys_rawio was\n"
-        "granted; i2c-dev:N takes /dev/i2c-N whatever\n"
-        "the adapter; ports takes the I/O ports; never\n"
-        "those a kernel driver owns");
-    return {"bus", kelvane::cli::Takes::kValue, "auto|i2c-dev:N|ports", help,
+        "at 0x%04X (/dev/i2c-N) where there is one and\n"
+        "no kernel driver holds the chips, else the I/O\n"
+        "ports if cap_sys_rawio was granted, else the\n"
+        "kernel's hwmon drivers; where a driver holds\n"
+        "a chip, that driver's reading is the chip's;\n"
+        "i2c-dev:N takes /dev/i2c-N whatever the\n"
+        "adapter; ports takes the I/O ports, never\n"
+        "those a kernel driver owns; hwmon takes the\n"
+        "kernel's hwmon drivers alone");
+    return {"bus", kelvane::cli::Takes::kValue, "auto|i2c-dev:N|ports|hwmon", help,
             [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
                 const kelvane::hw::Result<kelvane::hw::road::BusChoice> parsed =
                     kelvane::hw::road::ParseBusOption(*value);
-                if (!parsed) return "expected auto, i2c-dev:N or ports";
-                into = *parsed;
+                if (!parsed) return "expected auto, i2c-dev:N, ports or hwmon";
+                into.mode = parsed->mode;
+                into.adapter = parsed->adapter;
+                return std::nullopt;
+            }};
+}
+
+kelvane::cli::Option SensorOption(std::string_view name, std::string_view help, std::string& into) {
+    return {name, kelvane::cli::Takes::kValue, "CHIP/FEATURE", help,
+            [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
+                std::string chip, feature;
+                if (!kelvane::hw::hwmon::SplitSensorName(*value, chip, feature)) {
+                    return "expected CHIP/FEATURE as libsensors names them, such as "
+                           "coretemp-isa-0000/temp1 or k10temp-*/temp1";
+                }
+                into = std::string(*value);
+                return std::nullopt;
+            }};
+}
+
+kelvane::cli::Option ListSensorsOption(bool& into) {
+    return {"list-sensors", kelvane::cli::Takes::kNothing, "",
+            "print every temperature the kernel's hwmon\n"
+            "drivers offer, one per line, marking the two\n"
+            "the readings take and why, then end",
+            [&into](std::optional<std::string_view>) -> kelvane::cli::Refusal {
+                into = true;
                 return std::nullopt;
             }};
 }
@@ -117,8 +161,20 @@ int main(int argc, char** argv) {
 
     kelvane::hw::road::BusChoice bus;
     MonitorOptions monitorOptions;
+    bool listSensors = false;
     const std::vector<kelvane::cli::Option> options = {
-        BusOption(bus), QuietOption(monitorOptions.quiet),
+        BusOption(bus),
+        SensorOption("sys-sensor",
+                     "the system reading from this hwmon input\n"
+                     "(libsensors' chip name, wildcards allowed),\n"
+                     "not from the LM78 or the rule's stand-in",
+                     bus.sysSensor),
+        SensorOption("cpu-sensor",
+                     "the CPU reading from this hwmon input, not\n"
+                     "from the LM75 or the rule's stand-in",
+                     bus.cpuSensor),
+        ListSensorsOption(listSensors),
+        QuietOption(monitorOptions.quiet),
         kelvane::cli::LogOption(monitorOptions.logFile),
         kelvane::cli::TextfileOption(monitorOptions.textfileDir)};
     const std::string epilogue = WithHostBase(kEpilogue);
@@ -132,6 +188,22 @@ int main(int argc, char** argv) {
     if (const auto status =
             kelvane::cli::ParseCommandLine(program, argc, argv, std::cout, std::cerr)) {
         return *status;
+    }
+    if (listSensors) {
+        // A configuration problem heads the list itself.
+        std::ostringstream told;
+        const kelvane::hw::hwmon::HwmonRoad sensors(kelvane::hw::hwmon::SystemLibsensors(),
+                                                    {.system = bus.sysSensor, .cpu = bus.cpuSensor},
+                                                    told);
+        std::cout << kelvane::hw::hwmon::ListSensors(sensors.Inputs(), sensors.Plan());
+        return 0;
+    }
+    if ((!bus.sysSensor.empty() || !bus.cpuSensor.empty()) &&
+        (bus.mode == kelvane::hw::road::BusChoice::Mode::kI2cDev ||
+         bus.mode == kelvane::hw::road::BusChoice::Mode::kPorts)) {
+        std::cerr << "kelvane: --sys-sensor and --cpu-sensor name hwmon inputs, which "
+                     "--bus=auto or --bus=hwmon reads; try 'kelvane --help'\n";
+        return 2;
     }
     kelvane::desktop::EndIfWithoutDisplay(argc, argv);
     // As root, only for the user who asked, and only once the keeper holds

@@ -5,8 +5,10 @@
 # server's map event, kelvane_window_mapped), peak memory over three polls,
 # the size of the programs; then the window thread's event-loop lateness
 # while the monitor polls (kelvane_lateness_bench, on the xcb platform).
-# kelvane runs as on a machine where nothing answers (no /dev/i2c-N, no port
-# access): its detection is the probe alone.
+# kelvane runs on this machine's own road: where nothing answers (no
+# /dev/i2c-N, no port access) and no hwmon device is there, the hwmon road
+# with no source, whose detection waits for nothing (before it, the probe's
+# 100 ms); hwmon_start_bench.sh times it on a made-up board's hwmon.
 # Usage: bench/process_bench.sh [build dir] [rounds]   (default: build/release, 15)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -31,10 +31,13 @@ void CMonitorDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_CPU_LIMIT, m_cboCpuLimit);
     DDX_Text(pDX, IDC_SYS_TEMP, m_strSysTemp);
     DDX_Text(pDX, IDC_CPU_TEMP, m_strCpuTemp);
-    // Each reading's box carries why it shows "N.A." exactly while it does.
+    // Each reading's box carries why it shows "N.A." exactly while it does,
+    // and otherwise where its reading comes from, where the road says.
     if (!pDX->m_bSaveAndValidate) {
-        m_ctlReasons.UpdateTipText(m_strSysReason, GetDlgItem(IDC_SYS_TEMP));
-        m_ctlReasons.UpdateTipText(m_strCpuReason, GetDlgItem(IDC_CPU_TEMP));
+        m_ctlReasons.UpdateTipText(m_strSysReason.IsEmpty() ? ReadingSource(TRUE) : m_strSysReason,
+                                   GetDlgItem(IDC_SYS_TEMP));
+        m_ctlReasons.UpdateTipText(m_strCpuReason.IsEmpty() ? ReadingSource(FALSE) : m_strCpuReason,
+                                   GetDlgItem(IDC_CPU_TEMP));
     }
     // The first exchange, made while the window initialises, finds the chips.
     if (!g_state.bInitDone) DetectSensors();
@@ -60,6 +63,11 @@ BOOL CMonitorDlg::OnInitDialog() {
     m_ctlReasons.Create(this);
     m_ctlReasons.AddTool(GetDlgItem(IDC_SYS_TEMP));
     m_ctlReasons.AddTool(GetDlgItem(IDC_CPU_TEMP));
+    // The status boxes say how each chip is reached; where the road reads
+    // another source, they name it too.
+    m_ctlReasons.AddTool(GetDlgItem(IDC_LM78_ISA), ReadingSource(TRUE));
+    m_ctlReasons.AddTool(GetDlgItem(IDC_LM78_SMB), ReadingSource(TRUE));
+    m_ctlReasons.AddTool(GetDlgItem(IDC_LM75_SMB), ReadingSource(FALSE));
     // Told once the window is on the screen, not before: the box is about
     // what the window shows.
     if (!g_state.bLM78Found && !g_state.bLM75Found && !m_bQuiet) {

@@ -119,6 +119,9 @@ private:
     // else the monitor's own, for a chip missing since start or one that
     // has stopped answering.
     CString NoReadingReason(BOOL bSystem) const;
+    // Where the road takes the reading from, as one sentence; empty where
+    // it reads the chip itself.
+    CString ReadingSource(BOOL bSystem) const;
     // The box's text when the road reached neither chip; empty when the
     // road gives no line, and no box comes up.
     CString NoChipReachedText() const;

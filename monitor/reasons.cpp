@@ -26,6 +26,11 @@ constexpr const char* kLookedForOnce =
 
 }  // namespace
 
+CString CMonitorDlg::ReadingSource(BOOL bSystem) const {
+    return kelvane::io::CurrentPortBackend().SourceDescription(bSystem ? kelvane::io::Chip::kLm78
+                                                                       : kelvane::io::Chip::kLm75);
+}
+
 CString CMonitorDlg::NoReadingReason(BOOL bSystem) const {
     if (const std::string road = RoadReason(bSystem); !road.empty()) return road;
 

@@ -163,6 +163,13 @@ std::string MonitorSession::TipText(Sensor sensor) {
     return Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->toolTip().toStdString();
 }
 
+std::string MonitorSession::ControlTip(int id) { return Widget(id)->toolTip().toStdString(); }
+
+std::string MonitorSession::ControlDescription(int id) {
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(Widget(id));
+    return control ? control->text(QAccessible::Description).toStdString() : "(no interface)";
+}
+
 std::string MonitorSession::AccessibleDescription(Sensor sensor) {
     QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(
         Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP));

@@ -107,6 +107,9 @@ public:
     // tooltip, and its accessible description as Qt's accessibility
     // interface gives it to the bus.
     std::string TipText(Sensor sensor);
+    // Any control's tooltip and accessible description (the status boxes').
+    std::string ControlTip(int id);
+    std::string ControlDescription(int id);
     std::string AccessibleDescription(Sensor sensor);
     std::string LimitText(Sensor sensor);
     std::string LimitFieldText(Sensor sensor);

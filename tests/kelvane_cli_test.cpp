@@ -55,13 +55,13 @@ TEST(KelvaneCommandLine, ABadBusValueGetsOneLineAndStatus2) {
         std::vector<std::string> arguments;
         const char* line;
     } cases[] = {
-        {{"--bus=usb"}, "kelvane: --bus=usb: expected auto, i2c-dev:N or ports"},
-        {{"--bus=i2c-dev:x"}, "kelvane: --bus=i2c-dev:x: expected auto, i2c-dev:N or ports"},
-        {{"--bus="}, "kelvane: --bus=: expected auto, i2c-dev:N or ports"},
-        {{"--bus"}, "kelvane: --bus: needs a value: --bus=auto|i2c-dev:N|ports"},
-        {{"--bus", "PORTS"}, "kelvane: --bus PORTS: expected auto, i2c-dev:N or ports"},
+        {{"--bus=usb"}, "kelvane: --bus=usb: expected auto, i2c-dev:N, ports or hwmon"},
+        {{"--bus=i2c-dev:x"}, "kelvane: --bus=i2c-dev:x: expected auto, i2c-dev:N, ports or hwmon"},
+        {{"--bus="}, "kelvane: --bus=: expected auto, i2c-dev:N, ports or hwmon"},
+        {{"--bus"}, "kelvane: --bus: needs a value: --bus=auto|i2c-dev:N|ports|hwmon"},
+        {{"--bus", "PORTS"}, "kelvane: --bus PORTS: expected auto, i2c-dev:N, ports or hwmon"},
         {{"--bus=auto", "--bus=nowhere"},
-         "kelvane: --bus=nowhere: expected auto, i2c-dev:N or ports"},
+         "kelvane: --bus=nowhere: expected auto, i2c-dev:N, ports or hwmon"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -29,8 +29,8 @@ piix4::TransferResult ResultOfErrno(int error) {
     }
 }
 
-I2cDevBus::I2cDevBus(I2cDevCalls& calls, int fd, AdapterReads reads, Forcing forcing)
-    : calls_(calls), fd_(fd), reads_(reads), forcing_(std::move(forcing)) {}
+I2cDevBus::I2cDevBus(I2cDevCalls& calls, int fd, AdapterReads reads, Forcing forcing, bool mayForce)
+    : calls_(calls), fd_(fd), reads_(reads), forcing_(std::move(forcing)), mayForce_(mayForce) {}
 
 I2cDevBus::~I2cDevBus() { calls_.Close(fd_); }
 
@@ -38,7 +38,7 @@ Status I2cDevBus::Aim(std::uint8_t address) {
     const std::size_t slot = address & 0x7F;
     if (!forced_[slot]) {
         const Status aimed = calls_.UseAddress(fd_, address, false);
-        if (aimed || aimed.error().code != EBUSY) return aimed;
+        if (aimed || aimed.error().code != EBUSY || !mayForce_) return aimed;
         forced_[slot] = true;
         if (forcing_) forcing_(address);
     }

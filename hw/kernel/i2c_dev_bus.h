@@ -30,7 +30,9 @@ public:
     using Forcing = std::function<void(std::uint8_t address)>;
 
     // Takes the open descriptor and closes it; the calls must outlive the bus.
-    I2cDevBus(I2cDevCalls& calls, int fd, AdapterReads reads = {}, Forcing forcing = {});
+    // With `mayForce` false, an address a driver holds is no answer.
+    I2cDevBus(I2cDevCalls& calls, int fd, AdapterReads reads = {}, Forcing forcing = {},
+              bool mayForce = true);
     ~I2cDevBus() override;
     I2cDevBus(const I2cDevBus&) = delete;
     I2cDevBus& operator=(const I2cDevBus&) = delete;
@@ -54,6 +56,7 @@ private:
     int fd_;
     AdapterReads reads_;
     Forcing forcing_;
+    bool mayForce_;
     std::optional<std::uint8_t> aimedAt_;  // the slave address the descriptor uses now
     std::bitset<128> forced_;              // addresses a driver holds
     bool timedOut_ = false;

@@ -16,7 +16,7 @@ constexpr std::uint8_t kIndexMask = 0x7F;
 KernelSmbusPorts::KernelSmbusPorts(I2cDevCalls& calls, int fd, KernelRoadSettings settings)
     : lm78Reason_(std::move(settings.lm78Reason)),
       lm75Reason_(std::move(settings.lm75Reason)),
-      bus_(calls, fd, settings.reads, std::move(settings.forcing)) {}
+      bus_(calls, fd, settings.reads, std::move(settings.forcing), settings.mayForce) {}
 
 std::uint8_t KernelSmbusPorts::ReadPortByte(std::uint16_t port) {
     const piix4::DecodedPort decoded = piix4::DecodePort(kLayout, port);

@@ -36,6 +36,7 @@ struct KernelRoadSettings {
     std::string lm78Reason;
     std::string lm75Reason;
     I2cDevBus::Forcing forcing;  // told of each address a driver holds
+    bool mayForce = true;        // false: an address a driver holds is no answer
 };
 
 class KernelSmbusPorts final : public io::PortBackend {

@@ -14,6 +14,7 @@ constexpr std::string_view kI2cDevPrefix = "i2c-dev:";
 Result<BusChoice> ParseBusOption(std::string_view value) {
     if (value == "auto") return BusChoice{.mode = BusChoice::Mode::kAuto};
     if (value == "ports") return BusChoice{.mode = BusChoice::Mode::kPorts};
+    if (value == "hwmon") return BusChoice{.mode = BusChoice::Mode::kHwmon};
     if (!value.starts_with(kI2cDevPrefix)) return Error(EINVAL);
     const std::string_view digits = value.substr(kI2cDevPrefix.size());
     // Digits only: no sign, no space, no base prefix.

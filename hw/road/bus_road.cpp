@@ -8,6 +8,7 @@
 
 #include "hw/keeper/port_keeper.h"
 #include "hw/kernel/kernel_smbus_ports.h"
+#include "hw/road/hwmon_backend.h"
 #include "hw/road/port_lock.h"
 #include "hw/road/port_owners.h"
 #include "hw/road/road_words.h"
@@ -63,6 +64,12 @@ struct Carrying {
         telling.setback = std::move(setback);
         return Nothing();
     }
+    Reason OpenFailure(int error) const {
+        return error == ENOENT && !telling.facts.i2cDevLoaded ? Reason::kNoI2cDevModule
+               : error == ENOENT                              ? Reason::kNoDeviceNode
+               : error == EACCES || error == EPERM            ? Reason::kDeviceNotAllowed
+                                                              : Reason::kDeviceUnopenable;
+    }
 
     Road Kernel() {
         RoadDecision& d = telling.decision;
@@ -70,12 +77,7 @@ struct Carrying {
         const Result<int> fd = system.i2c->Open(device);
         if (!fd) {
             const int error = fd.error().code;
-            const Reason reason = error == ENOENT && !telling.facts.i2cDevLoaded
-                                      ? Reason::kNoI2cDevModule
-                                  : error == ENOENT                   ? Reason::kNoDeviceNode
-                                  : error == EACCES || error == EPERM ? Reason::kDeviceNotAllowed
-                                                                      : Reason::kDeviceUnopenable;
-            return Fail({.reason = reason, .error = error});
+            return Fail({.reason = OpenFailure(error), .error = error});
         }
         // As i2c-tools do: ask the adapter first, and never try what it cannot do.
         const Result<unsigned long> functionality = system.i2c->Functionality(*fd);
@@ -95,6 +97,9 @@ struct Carrying {
         Tell();
         settings.lm78Reason = Say(d.lm78);
         settings.lm75Reason = Say(d.lm75);
+        // --bus=auto never reads past a driver where the hwmon road can ask it.
+        settings.mayForce =
+            !(telling.choice.mode == BusChoice::Mode::kAuto && telling.facts.hwmonOffered);
         settings.forcing = [out = &out, root = system.root, path = telling.programPath,
                             adapter = d.adapter, device](std::uint8_t address) {
             *out << ForcedAddressWords(path, ClientDriver(root, adapter, address), address, device)
@@ -106,6 +111,64 @@ struct Carrying {
         road.kind = Road::Kind::kKernel;
         road.backend =
             std::make_unique<kernel::KernelSmbusPorts>(*system.i2c, *fd, std::move(settings));
+        road.device = device;
+        road.decision = d;
+        return road;
+    }  // The kernel's hwmon drivers; the chips read themselves go through the
+    // host's adapter, never past a driver.
+    Road Hwmon() {
+        RoadDecision& d = telling.decision;
+        hwmon::HwmonRoadOptions options{.lm78Itself = d.lm78Itself, .lm75Itself = d.lm75Itself};
+        std::unique_ptr<kernel::I2cDevBus> bus;
+        std::string device;
+        if (d.lm78Itself || d.lm75Itself) {
+            device = kernel::I2cDevPath(d.adapter);
+            const Result<int> fd = system.i2c->Open(device);
+            const Result<unsigned long> functionality =
+                fd ? system.i2c->Functionality(*fd) : Result<unsigned long>(fd.error());
+            kernel::AdapterReads reads = functionality ? kernel::ReadsOf(*functionality)
+                                                       : kernel::AdapterReads{false, false};
+            if (fd) {
+                bus = std::make_unique<kernel::I2cDevBus>(*system.i2c, *fd, reads,
+                                                          kernel::I2cDevBus::Forcing{}, false);
+            }
+            Reason lacking = Reason::kNone;
+            if (!fd) {
+                lacking = OpenFailure(fd.error().code);
+                telling.setback = {.reason = lacking, .error = fd.error().code};
+                reads = {false, false};
+            } else if (!functionality) {
+                lacking = Reason::kFunctionsUnknown;
+                telling.setback = {.reason = lacking, .error = functionality.error().code};
+            } else {
+                lacking = !reads.byteData && !reads.wordData ? Reason::kNeitherRead
+                          : !reads.byteData                  ? Reason::kNoByteData
+                          : !reads.wordData                  ? Reason::kNoWordData
+                                                             : Reason::kNone;
+            }
+            if (d.lm78Itself && !reads.byteData) d.lm78 = lacking;
+            if (d.lm75Itself && !reads.wordData) d.lm75 = lacking;
+            options.lm78ItselfReason = ChipWords(d.lm78, telling);
+            options.lm75ItselfReason = ChipWords(d.lm75, telling);
+        }
+        // The road's line, then what stands in a chip's way read itself;
+        // the other chip still has its source.
+        out << Say(d.why) << "\n";
+        Reason said = Reason::kNone;
+        for (const Reason reason : {d.lm78, d.lm75}) {
+            if (reason == Reason::kNone || reason == said) continue;
+            out << ChipWords(reason, telling) << "\n";
+            said = reason;
+        }
+        if (d.why == Reason::kNoRegisterRoad) options.lookedFor = Say(d.why);
+        auto backend = std::make_unique<HwmonBackend>(
+            *system.sensors,
+            hwmon::UserSensors{.system = telling.choice.sysSensor, .cpu = telling.choice.cpuSensor},
+            out, std::move(bus), std::move(options));
+        out << HwmonSourcesWords(telling.programPath, *backend, d, device) << "\n";
+        Road road;
+        road.kind = Road::Kind::kHwmon;
+        road.backend = std::move(backend);
         road.device = device;
         road.decision = d;
         return road;
@@ -201,6 +264,9 @@ Road ChooseRoad(const BusChoice& choice, const ProgramPorts& ports, const std::s
             return carrying.Kernel();
         case RoadDecision::Kind::kDirect:
             return carrying.Direct();
+        case RoadDecision::Kind::kHwmon:
+            if (system.sensors) return carrying.Hwmon();
+            break;
         case RoadDecision::Kind::kNothing:
             break;
     }

@@ -9,6 +9,9 @@
 //     consent), only where the PCI bus has a PIIX4-family SMBus function,
 //     and never on a range a kernel driver owns (port_owners.h), then or
 //     later (watched_ports.h);
+//   - the hwmon road: the kernel's hwmon drivers through libsensors, where
+//     a driver holds a chip (that driver's reading is the chip's), where
+//     neither register road reaches the chips, or when asked (--bus=hwmon);
 //   - otherwise a bus where nothing answers.
 // The machine's facts are gathered once (road_facts.h), the road decided
 // over them (road_decision.h), then carried out here; the words come last
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "hw/direct/port_io.h"
+#include "hw/hwmon/libsensors_calls.h"
 #include "hw/keeper/port_keeper.h"
 #include "hw/kernel/i2c_dev.h"
 #include "hw/process/privileges.h"
@@ -49,12 +53,15 @@ struct RoadSystem {
     // The program's file as a shell word, for the setcap a line suggests;
     // empty: the program path as started, quoted.
     std::string programFile = {};
+    // libsensors, for the hwmon road; none: the road is not offered.
+    hwmon::LibsensorsCalls* sensors = nullptr;
 };
 
 struct Road {
     enum class Kind {
         kKernel,   // through `device`
         kDirect,   // on `granted`, through the port keeper `keeper`
+        kHwmon,    // the kernel's hwmon drivers, and `device` for a chip read itself
         kNothing,  // nothing answers
         kStop,     // another monitor holds the ports: exit with status 1
     };

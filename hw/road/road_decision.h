@@ -45,11 +45,16 @@ enum class Reason {
     kKeeperDropFailed,     // the keeper could not give up its privileges
     kKeeperConfineFailed,  // the keeper could not confine itself
     kKeeperLost,           // the keeper did not start
+
+    // The kernel's hwmon drivers (libsensors).
+    kHwmonAsked,      // --bus=hwmon
+    kSensorNamed,     // --sys-sensor or --cpu-sensor named a hwmon input
+    kDriversHold,     // a kernel driver holds a chip's address on the host's adapter
+    kNoRegisterRoad,  // neither register road reaches the chips (registerRoad says why)
 };
 
 struct RoadDecision {
-    // A later road (the kernel's hwmon readings) is one more kind.
-    enum class Kind { kKernel, kDirect, kNothing };
+    enum class Kind { kKernel, kDirect, kHwmon, kNothing };
     Kind road = Kind::kNothing;
     Reason why = Reason::kNone;  // the road's own account
     int adapter = -1;            // kKernel: N of /dev/i2c-N
@@ -57,7 +62,12 @@ struct RoadDecision {
     std::vector<direct::PortRange> ranges = {};  // kDirect: the ranges granted
     Reason lm78 = Reason::kNone;                 // why the LM78 cannot answer
     Reason lm75 = Reason::kNone;                 // why the LM75 cannot answer
-
+    // kHwmon: why the register roads were not taken, for kNoRegisterRoad;
+    // and which chips are read themselves through `adapter` (no driver
+    // holds them, no sensor was named for them), never from hwmon.
+    Reason registerRoad = Reason::kNone;
+    bool lm78Itself = false;
+    bool lm75Itself = false;
     friend bool operator==(const RoadDecision&, const RoadDecision&) = default;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -71,6 +72,19 @@ MachineFacts GatherFacts(const RoadSystem& system, const ProgramPorts& ports,
     }
     facts.portIo = system.machineHasPortIo;
     facts.rawIoGranted = system.rawIoGranted;
+    if (facts.hostAdapter) {
+        facts.lm78Holder =
+            ClientDriver(system.root, facts.hostAdapter->number, io::port_map::kLm78Address);
+        facts.lm75Holder =
+            ClientDriver(system.root, facts.hostAdapter->number, io::port_map::kLm75Address);
+        // The LM78's own driver on its ISA pair holds the chip as well.
+        if (!facts.lm78Holder && facts.pairOwner && facts.pairOwner->seen) {
+            const std::string& owner = facts.pairOwner->name;
+            const std::string driver = owner.substr(0, owner.find(','));
+            if (driver == "lm78" || driver == "lm79") facts.lm78Holder = driver;
+        }
+    }
+    facts.hwmonOffered = system.sensors != nullptr;
     return facts;
 }
 

@@ -37,6 +37,11 @@ struct MachineFacts {
     bool piix4Function = false;  // a PIIX4-family SMBus function on the PCI bus
     bool portIo = true;          // the machine has x86 I/O ports
     bool rawIoGranted = false;   // cap_sys_rawio, the consent to raw ports
+    // The kernel drivers bound at the LM78's and the LM75's addresses on the
+    // host's adapter: where one holds a chip, its hwmon reading is the chip's.
+    std::optional<std::string> lm78Holder = {};
+    std::optional<std::string> lm75Holder = {};
+    bool hwmonOffered = false;  // the hwmon road may be taken (libsensors is linked in)
 };
 
 // Reads the facts over the system's seams (sysfs under its root); touches

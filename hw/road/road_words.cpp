@@ -103,6 +103,28 @@ struct Names {
     }
 };
 
+std::string Address(std::uint8_t address) {
+    char at[8];
+    std::snprintf(at, sizeof at, "0x%02X", address);
+    return at;
+}
+
+// "the LM75 at 0x4C (lm75)" for each chip a driver holds, joined.
+std::string HeldChips(const MachineFacts& facts) {
+    std::string held;
+    if (facts.lm78Holder) {
+        held =
+            "the LM78 at " + Address(io::port_map::kLm78Address) + " (" + *facts.lm78Holder + ")";
+    }
+    if (facts.lm75Holder) {
+        held += (held.empty() ? "" : kAndThe) + std::string("the LM75 at ") +
+                Address(io::port_map::kLm75Address) + " (" + *facts.lm75Holder + ")";
+    }
+    return held;
+}
+
+constexpr const char* kListSensors = "kelvane --list-sensors lists what they offer";
+
 }  // namespace
 
 std::string Words(Reason reason, const Telling& t) {
@@ -216,12 +238,56 @@ std::string Words(Reason reason, const Telling& t) {
             return n.name + ": the port keeper could not confine itself (" + s.detail + ": " +
                    Errno(s.error) + "), so the ports stay closed. Report this as a bug." +
                    kNothingAnswers;
+        case Reason::kHwmonAsked:
+            return n.name +
+                   ": reading the temperatures from the kernel's hwmon drivers, as --bus=hwmon "
+                   "asks (" +
+                   kListSensors + ").";
+        case Reason::kSensorNamed:
+            return n.name +
+                   ": reading the sensors named by --sys-sensor or --cpu-sensor from the "
+                   "kernel's hwmon drivers (" +
+                   kListSensors + ").";
+        case Reason::kDriversHold:
+            return n.name + ": a kernel driver holds " + HeldChips(t.facts) + " on " + n.named +
+                   ", so that reading is the driver's, through libsensors; --bus=i2c-dev:" +
+                   std::to_string(t.decision.adapter) + " reads the chip past the driver.";
+        case Reason::kNoRegisterRoad:
+            return ChipWords(t.decision.registerRoad, t) +
+                   " Reading the kernel's hwmon drivers "
+                   "instead (" +
+                   kListSensors + ").";
         case Reason::kKeeperLost:
             return n.name + ": the port keeper did not start" +
                    (s.error != 0 ? " (" + Errno(s.error) + ")" : std::string()) +
                    ", so the ports stay closed." + kNothingAnswers;
     }
     return {};
+}
+
+std::string ChipWords(Reason reason, const Telling& telling) {
+    std::string line = Words(reason, telling);
+    const std::string tail = kNothingAnswers;
+    if (line.size() >= tail.size() &&
+        line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+        line.erase(line.size() - tail.size());
+    }
+    return line;
+}
+
+std::string HwmonSourcesWords(const std::string& programPath, const io::PortBackend& backend,
+                              const RoadDecision& decision, const std::string& device) {
+    const auto source = [&](io::Chip chip) {
+        const bool itself = chip == io::Chip::kLm78 ? decision.lm78Itself : decision.lm75Itself;
+        if (itself) {
+            return std::string(chip == io::Chip::kLm78 ? "the LM78" : "the LM75") + " itself, on " +
+                   device;
+        }
+        const std::string described = backend.SourceDescription(chip);
+        return described.empty() ? std::string("none (N.A.)") : described;
+    };
+    return ProgramName(programPath) + ": the system reading: " + source(io::Chip::kLm78) +
+           "; the CPU reading: " + source(io::Chip::kLm75) + ".";
 }
 
 std::string ForcedAddressWords(const std::string& programPath,

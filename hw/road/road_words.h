@@ -15,6 +15,7 @@
 #include "hw/road/bus_option.h"
 #include "hw/road/road_decision.h"
 #include "hw/road/road_facts.h"
+#include "io/ports.h"
 
 namespace kelvane::hw::road {
 
@@ -42,6 +43,16 @@ struct Telling {
 
 // The line for `reason`, without its newline; empty for kNone.
 std::string Words(Reason reason, const Telling& telling);
+
+// The line for `reason` where other sources still answer: without the
+// words that say nothing does.
+std::string ChipWords(Reason reason, const Telling& telling);
+
+// Where the hwmon road takes each reading from: one line.
+// `device`, where not empty: the adapter the chips without a source of
+// their own are read on themselves.
+std::string HwmonSourcesWords(const std::string& programPath, const io::PortBackend& backend,
+                              const RoadDecision& decision, const std::string& device);
 
 // The line for a read the kernel road forces past a driver holding `address`.
 std::string ForcedAddressWords(const std::string& programPath,
