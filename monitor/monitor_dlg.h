@@ -103,6 +103,8 @@ protected:
     const MessageMap* GetMessageMap() const override;
     // Enter: in a limit box, applies what was typed there; elsewhere, as any dialog.
     void OnOK() override;
+    // Escape: in a limit box, takes back what was typed there; elsewhere, as any dialog.
+    void OnCancel() override;
 
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnPaint();
@@ -151,6 +153,8 @@ private:
     // becomes the limit, anything else puts the limit in force back, with
     // a beep. Either way the box then shows the limit.
     void ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed);
+    // The box shows the limit in force, and holds nothing typed any more.
+    void ShowLimitInForce(CComboBox& box, const CString& limit, BOOL& typed);
     // Each limit box holds text the user typed and has not left or
     // confirmed; the window's refreshes leave such text alone.
     BOOL m_bSysLimitTyped = FALSE;

@@ -44,7 +44,6 @@ int TypedLimit(const CString& text) {
 }  // namespace
 
 void CMonitorDlg::ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed) {
-    typed = FALSE;
     CString text;
     box.GetWindowText(text);
     if (const int value = TypedLimit(text); value >= 0) {
@@ -52,6 +51,11 @@ void CMonitorDlg::ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed) {
     } else {
         MessageBeep(MB_OK);
     }
+    ShowLimitInForce(box, limit, typed);
+}
+
+void CMonitorDlg::ShowLimitInForce(CComboBox& box, const CString& limit, BOOL& typed) {
+    typed = FALSE;
     // As a refresh shows it; a limit that is no entry of the list leaves
     // no entry selected.
     if (box.SelectString(-1, limit) == CB_ERR) {
@@ -70,6 +74,19 @@ void CMonitorDlg::OnOK() {
         ApplyTypedLimit(m_cboCpuLimit, m_strCpuLimit, m_bCpuLimitTyped);
     } else {
         CDialog::OnOK();
+    }
+}
+
+void CMonitorDlg::OnCancel() {
+    // Escape in a limit box takes back what was typed there: the box shows
+    // the limit in force again, and the watchdog keeps watching.
+    CWnd* focus = GetFocus();
+    if (focus == &m_cboSysLimit) {
+        ShowLimitInForce(m_cboSysLimit, m_strSysLimit, m_bSysLimitTyped);
+    } else if (focus == &m_cboCpuLimit) {
+        ShowLimitInForce(m_cboCpuLimit, m_strCpuLimit, m_bCpuLimitTyped);
+    } else {
+        CDialog::OnCancel();
     }
 }
 

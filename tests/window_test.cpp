@@ -303,8 +303,8 @@ TEST_F(WindowTest, ARefreshLeavesTextBeingTypedAlone) {
     EXPECT_TRUE(harness.WindowOpen());
 }
 
-// A choice from the list replaces what was typed; Enter anywhere but in a
-// limit box ends the window as OK, and Escape in one as Cancel.
+// A choice from the list replaces what was typed; Enter or Escape anywhere
+// but in a limit box ends the window, as OK or as Cancel.
 TEST_F(WindowTest, AListChoiceTakesThePlaceOfTypedText) {
     CMonitorDlg& dlg = harness.Open();
     harness.TypeIntoLimitField(Sensor::kCpu, "3", Then::kStay);
@@ -317,11 +317,40 @@ TEST_F(WindowTest, AListChoiceTakesThePlaceOfTypedText) {
     EXPECT_EQ(harness.beeps, beeps) << "nothing typed is left to refuse";
 }
 
+// Escape in a limit box takes back what was typed: the box shows the limit
+// in force again (one the list has no entry for too), nothing beeps, leaving
+// the box applies nothing, and the window stays.
+TEST_F(WindowTest, EscapeInALimitBoxPutsBackTheLimitInForce) {
+    CMonitorDlg& dlg = harness.Open();
+    harness.TypeIntoLimitField(Sensor::kSystem, "72", Then::kEnter);
+    ASSERT_EQ(dlg.m_strSysLimit, "72");
+    struct Case {
+        Sensor sensor;
+        const char* typed;
+        const char* inForce;
+    };
+    for (const Case& c : {Case{Sensor::kSystem, "4", "72"}, Case{Sensor::kCpu, "90", "65"},
+                          Case{Sensor::kCpu, "", "65"}}) {
+        harness.TypeIntoLimitField(c.sensor, c.typed, Then::kStay);
+        const int beeps = harness.beeps;
+        QLineEdit* field =
+            Widget<QComboBox>(c.sensor == Sensor::kSystem ? IDC_SYS_LIMIT : IDC_CPU_LIMIT)
+                ->lineEdit();
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_TRUE(harness.WindowOpen()) << c.typed;
+        EXPECT_EQ(harness.LimitFieldText(c.sensor), c.inForce) << c.typed;
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(harness.beeps, beeps) << c.typed << ": nothing typed is left to refuse";
+    }
+    EXPECT_EQ(dlg.m_strSysLimit, "72");
+    EXPECT_EQ(dlg.m_strCpuLimit, "65");
+}
+
 struct EndCase {
     const char* name;
     int focus;  // where the key is pressed
     int key;
-    int result;
+    int result;  // 0: the window stays
     friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -334,16 +363,21 @@ TEST_P(KeysThatEndTheWindow, EndItWithTheirCommand) {
     if (auto* list = qobject_cast<QComboBox*>(target)) target = list->lineEdit();
     target->setFocus();
     QTest::keyClick(target, Qt::Key(c.key));
-    EXPECT_FALSE(harness.WindowOpen());
-    EXPECT_EQ(dlg.m_hWnd->result, c.result);
+    EXPECT_EQ(harness.WindowOpen(), c.result == 0);
+    if (c.result != 0) {
+        EXPECT_EQ(dlg.m_hWnd->result, c.result);
+    }
 }
 
+// Escape in a limit box cancels the edit, not the watchdog.
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeysThatEndTheWindow,
     ::testing::Values(EndCase{"EnterOnIsa", IDC_LM78_ISA, Qt::Key_Return, IDOK},
                       EndCase{"EnterOnAlarm", IDC_ALARM, Qt::Key_Enter, IDOK},
-                      EndCase{"EscapeInTheSysLimit", IDC_SYS_LIMIT, Qt::Key_Escape, IDCANCEL},
-                      EndCase{"EscapeOnIsa", IDC_LM78_ISA, Qt::Key_Escape, IDCANCEL}),
+                      EndCase{"EscapeInTheSysLimit", IDC_SYS_LIMIT, Qt::Key_Escape, 0},
+                      EndCase{"EscapeInTheCpuLimit", IDC_CPU_LIMIT, Qt::Key_Escape, 0},
+                      EndCase{"EscapeOnIsa", IDC_LM78_ISA, Qt::Key_Escape, IDCANCEL},
+                      EndCase{"EscapeOnAlarm", IDC_ALARM, Qt::Key_Escape, IDCANCEL}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WindowTest, FocusStartsOnIsa) {
