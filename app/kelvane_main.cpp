@@ -3,12 +3,14 @@
 // SMBus or the direct I/O ports (--bus).
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/machine.h"
+#include "app/monitor_settings_file.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
 #include "hw/keeper/privileges.h"
@@ -91,8 +93,10 @@ int main(int argc, char** argv) {
 
     kelvane::hw::road::BusChoice bus;
     MonitorOptions monitorOptions;
+    bool noSettings = false;
     const std::vector<kelvane::cli::Option> options = {BusOption(bus),
-                                                       QuietOption(monitorOptions.quiet)};
+                                                       QuietOption(monitorOptions.quiet),
+                                                       kelvane::cli::NoSettingsOption(noSettings)};
     const kelvane::cli::Program program{
         .name = "kelvane",
         .version = KELVANE_VERSION_TEXT,
@@ -126,5 +130,11 @@ int main(int argc, char** argv) {
     // The first thread, now that no right is left to inherit: the start-up
     // detection runs on it while Qt starts.
     MonitorBus monitorBus = StartMonitorBus(*road.backend);
+    std::unique_ptr<CMonitorSettingsFile> settings;
+    if (!noSettings) {
+        settings = std::make_unique<CMonitorSettingsFile>(
+            "kelvane", kelvane::desktop::SettingsPath("kelvane.conf"), std::cerr);
+        monitorOptions.settings = settings.get();
+    }
     return RunMonitor(std::move(monitorBus), *road.backend, argc, argv, monitorOptions);
 }

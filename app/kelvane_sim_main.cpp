@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/monitor_settings_file.h"
 #include "app/run_monitor.h"
 #include "app/sim_options.h"
 #include "base/clock.h"
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
     // Before anything else: a signal from now on ends the program with status 0.
     kelvane::winfw::RecordEndSignals();
     kelvane::sim::panel::StartSettings settings;
-    const std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
+    std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
+    bool noSettings = false;
+    options.push_back(kelvane::cli::NoSettingsOption(noSettings));
     if (const auto status = kelvane::cli::ParseCommandLine(kelvane::cli::SimProgram(options), argc,
                                                            argv, std::cout, std::cerr)) {
         return *status;
@@ -60,7 +63,15 @@ int main(int argc, char** argv) {
         // From the first poll on, the monitor reaches the board through
         // the panel, which shows the accesses as they come. Returns once
         // the monitor window has closed; the panel goes with it.
-        status = RunMonitor(std::move(monitorBus), panel.Ports(), argc, argv);
+        // The simulator keeps its own settings, apart from the real monitor's.
+        std::unique_ptr<CMonitorSettingsFile> kept;
+        MonitorOptions monitorOptions;
+        if (!noSettings) {
+            kept = std::make_unique<CMonitorSettingsFile>(
+                "kelvane-sim", kelvane::desktop::SettingsPath("kelvane-sim.conf"), std::cerr);
+            monitorOptions.settings = kept.get();
+        }
+        status = RunMonitor(std::move(monitorBus), panel.Ports(), argc, argv, monitorOptions);
     }
     return status;
 }

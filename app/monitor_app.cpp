@@ -23,6 +23,7 @@ BOOL CMonitorApp::InitInstance() {
 
     CMonitorDlg dlg;
     dlg.m_bQuiet = m_bQuiet;
+    dlg.m_pSettings = m_pSettings;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // Destroying the window cleared this already, unless it was never

@@ -5,6 +5,8 @@
 
 #include "winfw/framework.h"
 
+class CSettingsStore;  // monitor/settings_store.h
+
 class CMonitorApp : public CWinApp {
 public:
     CMonitorApp();
@@ -14,6 +16,8 @@ public:
 
     // The monitor window's --quiet: no box at start about chips out of reach.
     BOOL m_bQuiet = FALSE;
+    // Where the monitor window keeps its settings; none with --no-settings.
+    CSettingsStore* m_pSettings = nullptr;
 
 protected:
     const MessageMap* GetMessageMap() const override;

@@ -15,6 +15,7 @@ MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports) {
 int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv,
                const MonitorOptions& options) {
     theApp.m_bQuiet = options.quiet ? TRUE : FALSE;
+    theApp.m_pSettings = options.settings;
     const kelvane::io::ScopedPorts scopedPorts(ports);
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     const int status = AfxWinMain(argc, argv);

@@ -9,7 +9,8 @@
 
 #include "io/ports.h"
 
-class CMonitorBus;  // monitor/monitor_bus.h
+class CMonitorBus;     // monitor/monitor_bus.h
+class CSettingsStore;  // monitor/settings_store.h
 struct MonitorBusDeleter {
     void operator()(CMonitorBus* bus) const;
 };
@@ -24,6 +25,9 @@ MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports);
 struct MonitorOptions {
     // No box after the window shows when the road reached neither chip.
     bool quiet = false;
+    // Where the window's settings are kept between runs; none: the
+    // defaults, and nothing written.
+    CSettingsStore* settings = nullptr;
 };
 
 // Runs the application (its monitor window, which takes `bus` and its

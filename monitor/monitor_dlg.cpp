@@ -87,6 +87,7 @@ const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
         MapMessage<&CMonitorDlg::OnTimer>(WM_TIMER),
         MapCommand<&CMonitorDlg::OnLm78Isa>(BN_CLICKED, IDC_LM78_ISA),
         MapCommand<&CMonitorDlg::OnLm78Smb>(BN_CLICKED, IDC_LM78_SMB),
+        MapCommand<&CMonitorDlg::OnAlarm>(BN_CLICKED, IDC_ALARM),
         MapCommand<&CMonitorDlg::OnEditchangeCpuLimit>(CBN_EDITCHANGE, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnSelendokCpuLimit>(CBN_SELENDOK, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnEditchangeSysLimit>(CBN_EDITCHANGE, IDC_SYS_LIMIT),

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "monitor/settings_store.h"
 #include "res/resource.h"
 #include "winfw/framework.h"
 
@@ -97,6 +98,9 @@ public:
     CToolTipCtrl m_ctlReasons;
     // No box at start when the road reached neither chip (--quiet).
     BOOL m_bQuiet = FALSE;
+    // Where the limits, Alarm and the LM78's interface are kept between
+    // runs; none: every run starts from the defaults and nothing is kept.
+    CSettingsStore* m_pSettings = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -112,6 +116,7 @@ protected:
     void OnTimer(UINT nIDEvent);
     void OnLm78Isa();
     void OnLm78Smb();
+    void OnAlarm();
     void OnEditchangeCpuLimit();
     void OnSelendokCpuLimit();
     void OnEditchangeSysLimit();
@@ -161,6 +166,12 @@ private:
     BOOL m_bCpuLimitTyped = FALSE;
 
     void AskForReadings();
+    // Settings (settings.cpp): what was kept, put in force at start; and
+    // what the window now holds, kept whenever it changed.
+    void ApplySavedSettings();
+    void SaveSettings();
+    MonitorSettings m_settings;                      // as last loaded or saved
+    Lm78Choice m_lm78Choice = Lm78Choice::kAsFound;  // the user's, this run or an earlier one
 
     BOOL m_bHostAnswered = FALSE;  // at start: else neither chip was looked for
     BOOL m_bNoChipToldOf = FALSE;  // the box for a road that reached neither chip came up

@@ -13,13 +13,19 @@ void CMonitorDlg::OnLm78Isa() {
     const bool isa = m_btnIsa.GetCheck() == BST_CHECKED;
     m_btnIsa.SetCheck(isa ? BST_CHECKED : BST_UNCHECKED);
     m_btnSmb78.SetCheck(isa ? BST_UNCHECKED : BST_CHECKED);
+    m_lm78Choice = isa ? Lm78Choice::kIsa : Lm78Choice::kSmb;
+    SaveSettings();
 }
 
 void CMonitorDlg::OnLm78Smb() {
     const bool smb = m_btnSmb78.GetCheck() == BST_CHECKED;
     m_btnIsa.SetCheck(smb ? BST_UNCHECKED : BST_CHECKED);
     m_btnSmb78.SetCheck(smb ? BST_CHECKED : BST_UNCHECKED);
+    m_lm78Choice = smb ? Lm78Choice::kSmb : Lm78Choice::kIsa;
+    SaveSettings();
 }
+
+void CMonitorDlg::OnAlarm() { SaveSettings(); }
 
 namespace {
 
@@ -48,6 +54,7 @@ void CMonitorDlg::ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed) {
     box.GetWindowText(text);
     if (const int value = TypedLimit(text); value >= 0) {
         limit.Format("%d", value);
+        SaveSettings();
     } else {
         MessageBeep(MB_OK);
     }
@@ -115,6 +122,7 @@ void CMonitorDlg::OnSelendokCpuLimit() {
     m_bCpuLimitTyped = FALSE;
     const int index = m_cboCpuLimit.GetCurSel();
     if (index != CB_ERR) m_cboCpuLimit.GetLBText(index, m_strCpuLimit);
+    SaveSettings();
 }
 
 void CMonitorDlg::OnSelendokSysLimit() {
@@ -122,6 +130,7 @@ void CMonitorDlg::OnSelendokSysLimit() {
     m_bSysLimitTyped = FALSE;
     const int index = m_cboSysLimit.GetCurSel();
     if (index != CB_ERR) m_cboSysLimit.GetLBText(index, m_strSysLimit);
+    SaveSettings();
 }
 
 void CMonitorDlg::OnSysCommand(UINT nID, LPARAM lParam) {

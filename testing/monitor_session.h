@@ -73,6 +73,8 @@ public:
     // active one. A window that cannot be made (or activated) ends the
     // process with a line saying so.
     CMonitorDlg& Open(Ticks ticks = Ticks::kTimerToo);
+    // The settings store the window is opened with (none unless given).
+    void UseSettings(CSettingsStore* store) { settings_ = store; }
     CMonitorDlg& dlg() { return *dlg_; }
     BusMode Bus() const { return busMode_; }
 
@@ -140,6 +142,7 @@ public:
     int SecondBoxes() const { return secondBoxes_; }
 
 private:
+    CSettingsStore* settings_ = nullptr;
     QWidget* Widget(int id);
     QComboBox* List(Sensor sensor);
     // Lets queued notifications (a list's close-up) reach the window.

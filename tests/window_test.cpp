@@ -380,6 +380,84 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"EscapeOnAlarm", IDC_ALARM, Qt::Key_Escape, IDCANCEL}),
     [](const auto& info) { return info.param.name; });
 
+// A settings store that keeps what it is given, in memory.
+class MemoryStore : public CSettingsStore {
+public:
+    MonitorSettings Load() override {
+        ++loads;
+        return kept;
+    }
+    void Save(const MonitorSettings& settings) override {
+        kept = settings;
+        saves.push_back(settings);
+    }
+    MonitorSettings kept;
+    int loads = 0;
+    std::vector<MonitorSettings> saves;
+};
+
+// What was kept is in force from the start: the limits (72 too, which the
+// list has no entry for), Alarm off, and the LM78 on the path chosen.
+TEST_F(WindowTest, KeptSettingsAreInForceFromTheStart) {
+    MemoryStore store;
+    store.kept = {.nSysLimit = 72, .nCpuLimit = 80, .bAlarm = false, .lm78 = Lm78Choice::kIsa};
+    harness.UseSettings(&store);
+    board.SetLm78Temperature(75);
+    CMonitorDlg& dlg = harness.Open();
+    EXPECT_EQ(store.loads, 1);
+    EXPECT_EQ(dlg.m_strSysLimit, "72");
+    EXPECT_EQ(dlg.m_strCpuLimit, "80");
+    EXPECT_FALSE(harness.Checked(IDC_ALARM));
+    EXPECT_TRUE(harness.Checked(IDC_LM78_ISA));
+    EXPECT_FALSE(harness.Checked(IDC_LM78_SMB));
+    harness.Tick();
+    EXPECT_EQ(harness.LimitFieldText(Sensor::kSystem), "72");
+    EXPECT_EQ(harness.LimitFieldText(Sensor::kCpu), "80");
+    EXPECT_EQ(harness.beeps, 0) << "75 is above 72, but Alarm is off";
+    EXPECT_TRUE(store.saves.empty()) << "nothing changed, nothing written";
+}
+
+// A chip that did not answer keeps both interface boxes clear, whatever
+// was kept.
+TEST_F(WindowTest, AKeptInterfaceLeavesAMissingLm78Alone) {
+    MemoryStore store;
+    store.kept.lm78 = Lm78Choice::kSmb;
+    harness.UseSettings(&store);
+    board.SetLm78IsaPresent(false);
+    harness.Open();
+    EXPECT_FALSE(harness.Checked(IDC_LM78_ISA));
+    EXPECT_FALSE(harness.Checked(IDC_LM78_SMB));
+}
+
+// Each change the user makes is kept at once; a refused typed limit, or a
+// choice of the limit already in force, writes nothing.
+TEST_F(WindowTest, EachChangeIsKeptAtOnce) {
+    MemoryStore store;
+    harness.UseSettings(&store);
+    harness.Open();
+    harness.ClickAlarm();
+    ASSERT_EQ(store.saves.size(), 1u);
+    EXPECT_FALSE(store.saves.back().bAlarm);
+    harness.DropList(Sensor::kCpu);
+    harness.ChooseFromList(Sensor::kCpu, 9);  // "75"
+    ASSERT_EQ(store.saves.size(), 2u);
+    EXPECT_EQ(store.saves.back().nCpuLimit, 75);
+    harness.TypeIntoLimitField(Sensor::kSystem, "72", Then::kEnter);
+    ASSERT_EQ(store.saves.size(), 3u);
+    EXPECT_EQ(store.saves.back().nSysLimit, 72);
+    harness.TypeIntoLimitField(Sensor::kSystem, "abc", Then::kTab);
+    harness.TypeIntoLimitField(Sensor::kSystem, "72", Then::kTab);
+    EXPECT_EQ(store.saves.size(), 3u);
+    harness.ClickSmb();  // found over ISA, read over the SMBus: back to ISA
+    ASSERT_EQ(store.saves.size(), 4u);
+    EXPECT_EQ(store.saves.back().lm78, Lm78Choice::kIsa);
+    harness.ClickAlarm();
+    ASSERT_EQ(store.saves.size(), 5u);
+    EXPECT_EQ(store.saves.back(),
+              (MonitorSettings{
+                  .nSysLimit = 72, .nCpuLimit = 75, .bAlarm = true, .lm78 = Lm78Choice::kIsa}));
+}
+
 TEST_F(WindowTest, FocusStartsOnIsa) {
     harness.Open();
     EXPECT_EQ(Window()->focusWidget(), Widget(IDC_LM78_ISA));
