@@ -2,6 +2,7 @@
 // kelvane: the monitor on the machine's real sensors, through the kernel's
 // SMBus or the direct I/O ports (--bus).
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,22 +12,37 @@
 #include "app/command_line.h"
 #include "app/machine.h"
 #include "app/monitor_settings_file.h"
+#include "app/process_lines.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
-#include "hw/keeper/privileges.h"
+#include "desktop/display.h"
+#include "desktop/end_signals.h"
+#include "hw/process/privileges.h"
 #include "hw/result.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
-#include "monitor/sensor_chips.h"
-#include "monitor/smbus_registers.h"
-#include "winfw/display.h"
-#include "winfw/end_signals.h"
+#include "io/port_map.h"
 
 namespace {
 
+// `text` with each "%04X" replaced by the host's base.
+std::string WithHostBase(const char* text) {
+    std::string said;
+    const std::string_view view(text);
+    char base[8];
+    std::snprintf(base, sizeof base, "%04X", kelvane::io::port_map::kHostBase);
+    for (std::size_t at = 0;;) {
+        const std::size_t mark = view.find("%04X", at);
+        said += view.substr(at, mark - at);
+        if (mark == std::string_view::npos) return said;
+        said += base;
+        at = mark + 4;
+    }
+}
+
 constexpr const char* kEpilogue =
     "The sensors are an LM78 and an LM75 behind the PIIX4-style SMBus host at\n"
-    "I/O 0x5F00. Where the kernel has an adapter for that host, kelvane reads\n"
+    "I/O 0x%04X. Where the kernel has an adapter for that host, kelvane reads\n"
     "them through the kernel's i2c-dev interface and needs no privilege: load\n"
     "the module (sudo modprobe i2c-dev) and be a member of the i2c group.\n"
     "\n"
@@ -46,14 +62,15 @@ constexpr const char* kEpilogue =
     "See kelvane(1).";
 
 kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
-    return {"bus", kelvane::cli::Takes::kValue, "auto|i2c-dev:N|ports",
-            "how to reach the sensors: auto (the default)\n"
-            "takes the kernel's adapter for the SMBus host\n"
-            "at 0x5F00 (/dev/i2c-N) where there is one,\n"
-            "else the I/O ports if cap_sys_rawio was\n"
-            "granted; i2c-dev:N takes /dev/i2c-N whatever\n"
-            "the adapter; ports takes the I/O ports; never\n"
-            "those a kernel driver owns",
+    static const std::string help = WithHostBase(
+        "how to reach the sensors: auto (the default)\n"
+        "takes the kernel's adapter for the SMBus host\n"
+        "at 0x%04X (/dev/i2c-N) where there is one,\n"
+        "else the I/O ports if cap_sys_rawio was\n"
+        "granted; i2c-dev:N takes /dev/i2c-N whatever\n"
+        "the adapter; ports takes the I/O ports; never\n"
+        "those a kernel driver owns");
+    return {"bus", kelvane::cli::Takes::kValue, "auto|i2c-dev:N|ports", help,
             [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
                 const kelvane::hw::Result<kelvane::hw::road::BusChoice> parsed =
                     kelvane::hw::road::ParseBusOption(*value);
@@ -78,16 +95,17 @@ kelvane::cli::Option QuietOption(bool& into) {
 int main(int argc, char** argv) {
     // First of all: no descriptor of ours (the keeper's socket, the lock)
     // may land on a closed 0, 1 or 2 and take stdout's or stderr's writes.
-    if (!kelvane::hw::keeper::OpenStandardDescriptors()) return 1;
+    if (!kelvane::hw::process::OpenStandardDescriptors()) return 1;
     // Then, before anything else: a signal from now on ends the program
     // with status 0.
-    kelvane::winfw::RecordEndSignals();
-    namespace keeper = kelvane::hw::keeper;
-    for (const kelvane::hw::Status& refused :
-         {keeper::CheckNotSetId(keeper::CurrentProcessIds(), argv[0]),
-          keeper::CheckRawIoNotAmbient(keeper::CurrentRawIoRight(), argv[0])}) {
-        if (refused) continue;
-        std::cerr << refused.error().detail << "\n";
+    kelvane::desktop::RecordEndSignals();
+    namespace process = kelvane::hw::process;
+    if (!process::CheckNotSetId(process::CurrentProcessIds())) {
+        std::cerr << kelvane::app::SetIdRefusal(argv[0]) << "\n";
+        return 1;
+    }
+    if (!process::CheckRawIoNotAmbient(process::CurrentRawIoRight())) {
+        std::cerr << kelvane::app::AmbientRawIoRefusal(argv[0]) << "\n";
         return 1;
     }
 
@@ -97,34 +115,34 @@ int main(int argc, char** argv) {
     const std::vector<kelvane::cli::Option> options = {BusOption(bus),
                                                        QuietOption(monitorOptions.quiet),
                                                        kelvane::cli::NoSettingsOption(noSettings)};
+    const std::string epilogue = WithHostBase(kEpilogue);
     const kelvane::cli::Program program{
         .name = "kelvane",
         .version = KELVANE_VERSION_TEXT,
         .summary = "Shows the motherboard's system and CPU temperatures and warns above a limit.",
         .options = options,
-        .epilogue = kEpilogue,
+        .epilogue = epilogue,
     };
     if (const auto status =
             kelvane::cli::ParseCommandLine(program, argc, argv, std::cout, std::cerr)) {
         return *status;
     }
-    kelvane::winfw::EndIfWithoutDisplay(argc, argv);
-    if (const std::string root = keeper::RootAdvice(keeper::CurrentProcessIds(), argv[0]);
-        !root.empty()) {
-        std::cerr << root << "\n";
+    kelvane::desktop::EndIfWithoutDisplay(argc, argv);
+    if (process::RunsAsRoot(process::CurrentProcessIds())) {
+        std::cerr << kelvane::app::RootAdvice(argv[0]) << "\n";
     }
 
     // Before any thread or window exists: choose the road (on the direct one
     // the port keeper is forked here, and it alone holds the ports), then
     // drop every right this process has.
+    namespace map = kelvane::io::port_map;
     static constexpr kelvane::hw::road::ProgramPorts kPorts{
-        .lm78Isa = {LM78_INDEX_PORT, 2},
-        .smbusHost = {SMB_BASE, SMB_PORT_COUNT},
+        .lm78Isa = {map::kLm78IndexPort, map::kLm78PairPorts},
+        .smbusHost = {map::kHostBase, map::kHostPortsUsed},
     };
     kelvane::hw::road::Road road = kelvane::hw::road::ChooseRoad(
         bus, kPorts, argv[0], kelvane::app::MachineRoadSystem(), std::cerr);
-    kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(), "kelvane",
-                                                 std::cerr);
+    kelvane::app::DropAllPrivilegesOrExit(process::SystemPrivileges(), "kelvane", std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 
     // The first thread, now that no right is left to inherit: the start-up

@@ -13,18 +13,18 @@
 #include "app/run_monitor.h"
 #include "app/sim_options.h"
 #include "base/clock.h"
+#include "desktop/display.h"
+#include "desktop/end_signals.h"
+#include "desktop/open_application.h"
 #include "sim/board/simulated_board.h"
 #include "sim/panel/board_panel.h"
 #include "sim/panel/default_board.h"
 #include "sim/panel/host_sensors.h"
 #include "sim/panel/start_board.h"
-#include "winfw/display.h"
-#include "winfw/end_signals.h"
-#include "winfw/qt_bridge.h"
 
 int main(int argc, char** argv) {
     // Before anything else: a signal from now on ends the program with status 0.
-    kelvane::winfw::RecordEndSignals();
+    kelvane::desktop::RecordEndSignals();
     kelvane::sim::panel::StartSettings settings;
     std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
     bool noSettings = false;
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                                                            argv, std::cout, std::cerr)) {
         return *status;
     }
-    kelvane::winfw::EndIfWithoutDisplay(argc, argv);
+    kelvane::desktop::EndIfWithoutDisplay(argc, argv);
     kelvane::base::SetTimeCompression(settings.speed);
 
     // The board as the options and the host's sensors set it, before
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
     // The application is made here, before AfxWinMain, because the panel
     // needs it; AfxWinMain then uses this one.
-    const std::unique_ptr<QApplication> application = kelvane::winfw::OpenApplication(argc, argv);
+    const std::unique_ptr<QApplication> application = kelvane::desktop::OpenApplication(argc, argv);
 
     int status = 0;
     {
@@ -60,9 +60,6 @@ int main(int argc, char** argv) {
         kelvane::sim::panel::ApplyStartSettings(settings, panel);
         panel.show();
 
-        // From the first poll on, the monitor reaches the board through
-        // the panel, which shows the accesses as they come. Returns once
-        // the monitor window has closed; the panel goes with it.
         // The simulator keeps its own settings, apart from the real monitor's.
         std::unique_ptr<CMonitorSettingsFile> kept;
         MonitorOptions monitorOptions;
@@ -71,6 +68,9 @@ int main(int argc, char** argv) {
                 "kelvane-sim", kelvane::desktop::SettingsPath("kelvane-sim.conf"), std::cerr);
             monitorOptions.settings = kept.get();
         }
+        // From the first poll on, the monitor reaches the board through
+        // the panel, which shows the accesses as they come. Returns once
+        // the monitor window has closed; the panel goes with it.
         status = RunMonitor(std::move(monitorBus), panel.Ports(), argc, argv, monitorOptions);
     }
     return status;

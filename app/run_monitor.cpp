@@ -3,13 +3,14 @@
 
 #include "app/monitor_app.h"
 #include "monitor/monitor_bus.h"
+#include "monitor/monitor_dlg.h"
 #include "res/resources.h"
 #include "winfw/framework.h"
 
 void MonitorBusDeleter::operator()(CMonitorBus* bus) const { delete bus; }
 
 MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports) {
-    return MonitorBus(new CMonitorBus(ports, BusMode::Thread));
+    return MonitorBus(new CMonitorBus(ports, BusMode::Thread, CMonitorDlg::StartupDetection()));
 }
 
 int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv,

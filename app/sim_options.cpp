@@ -2,9 +2,11 @@
 #include "app/sim_options.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/version.h"
+#include "io/port_map.h"
 
 namespace kelvane::cli {
 namespace {
@@ -88,6 +90,17 @@ Option Speed(std::uint32_t& into) {
             }};
 }
 
+// --no-host's help, naming the host's base.
+const char* NoHostHelp() {
+    static const std::string help = [] {
+        char text[64];
+        std::snprintf(text, sizeof text, "no SMBus host: nothing answers at 0x%04X",
+                      io::port_map::kHostBase);
+        return std::string(text);
+    }();
+    return help.c_str();
+}
+
 }  // namespace
 
 std::vector<Option> SimOptions(StartSettings& settings) {
@@ -102,7 +115,7 @@ std::vector<Option> SimOptions(StartSettings& settings) {
                     "(half degrees), instead of following a sensor of\n"
                     "this machine",
                     settings.lm75Celsius),
-        Absent("no-host", "no SMBus host: nothing answers at 0x5F00", settings.hostPresent),
+        Absent("no-host", NoHostHelp(), settings.hostPresent),
         Lm78Interfaces(settings.lm78On),
         Absent("no-lm75", "no LM75 on the SMBus", settings.lm75Present),
         Fault("lm78-stops-after", false,

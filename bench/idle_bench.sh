@@ -10,6 +10,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/release}
 seconds=${2:-60}
+. "$root/scripts/no-session-bus.sh"
+no_session_bus
 # Start-up is not idle: detection, the first polls, placement, and the
 # panel's bus view filling up (its rows grow for the first half minute).
 settle=40

@@ -12,6 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/release}
 rounds=${2:-15}
+. "$root/scripts/no-session-bus.sh"
+no_session_bus
 for tool in Xvfb xdpyinfo bc strip; do
   command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb x11-utils bc binutils)"; exit 1; }
 done

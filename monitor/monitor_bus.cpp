@@ -3,17 +3,14 @@
 
 #include <utility>
 
-#include "monitor/monitoring_state.h"
-
 namespace {
 CMonitorBus* g_pWaitingBus = nullptr;
 }
 
-CMonitorBus::CMonitorBus(kelvane::io::PortBackend& ports, BusMode mode) : m_worker(mode) {
+CMonitorBus::CMonitorBus(kelvane::io::PortBackend& ports, BusMode mode, DetectionRun detection)
+    : m_worker(mode) {
     g_pWaitingBus = this;
-    const int lm75Address = g_state.nLM75Addr;
-    m_worker.Start(ports,
-                   [this, lm75Address] { m_detection = CMonitorDlg::DetectOnBus(lm75Address); });
+    m_worker.Start(ports, [this, detection = std::move(detection)] { m_detection = detection(); });
 }
 
 CMonitorBus::~CMonitorBus() {

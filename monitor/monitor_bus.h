@@ -11,15 +11,19 @@
 #include <memory>
 
 #include "io/ports.h"
+#include "monitor/bus_conversations.h"
 #include "monitor/bus_worker.h"
-#include "monitor/monitor_dlg.h"
+#include "winfw/framework.h"
 
 class CMonitorBus {
 public:
-    // Starts the detection on `ports`, which must outlive the bus; inline,
-    // it has run when this returns. Until a window takes it, this is the
-    // bus the next monitor window uses.
-    CMonitorBus(kelvane::io::PortBackend& ports, BusMode mode);
+    // The detection as the window runs it (CMonitorDlg::StartupDetection).
+    using DetectionRun = std::function<DetectionReadings()>;
+
+    // Starts `detection` on `ports`, which must outlive the bus; inline, it
+    // has run when this returns. Until a window takes it, this is the bus
+    // the next monitor window uses.
+    CMonitorBus(kelvane::io::PortBackend& ports, BusMode mode, DetectionRun detection);
     ~CMonitorBus();
     CMonitorBus(const CMonitorBus&) = delete;
     CMonitorBus& operator=(const CMonitorBus&) = delete;

@@ -3,44 +3,15 @@
 // The monitor window: reads the two sensors, shows them, and warns when
 // either is above its limit. All of the program's behaviour lives here.
 
+#include <functional>
 #include <memory>
 
+#include "monitor/bus_conversations.h"
 #include "monitor/settings_store.h"
 #include "res/resource.h"
 #include "winfw/framework.h"
 
 class CMonitorBus;
-
-// The LM78's interface boxes ("ISA", "SMB bus") as they stood, each
-// BST_CHECKED or not: which path a read of the chip takes.
-struct Lm78Boxes {
-    int nIsa;
-    int nSmb;
-};
-
-// What the start-up detection read on the bus (startup.cpp), raw: whether
-// a host answered the probe, and then each chip's byte or CHIP_NO_ANSWER.
-struct DetectionReadings {
-    int bHostAnswered = 0;
-    int nSysTemp = 0;  // the LM78 over the ISA pair
-    int nCpuTemp = 0;  // the LM75 over the SMBus
-};
-
-// What a tick asks of the bus (poll.cpp): the chips found at start, the
-// LM78's path as the boxes stood at the tick, and the LM75's address.
-struct PollRequest {
-    int bReadLM78;
-    int bReadLM75;
-    Lm78Boxes lm78Boxes;
-    int nLM75Addr;
-};
-
-// A tick's readings, raw bytes or CHIP_NO_ANSWER; 0 for a chip not read.
-struct PollReadings {
-    int nSysTemp = 0;
-    int nCpuTemp = 0;
-    int bSysOverIsa = 0;  // the LM78 was read over the ISA pair, not the SMBus
-};
 
 // The bus tells the window that a poll's readings are in.
 inline constexpr UINT WM_POLL_DONE = WM_APP + 1;
@@ -66,6 +37,9 @@ public:
     // (startup.cpp), and a tick's reads (poll.cpp), each chip found at
     // start in turn, the system first.
     static DetectionReadings DetectOnBus(int lm75Address);
+    // What a monitor's bus runs as it is made (CMonitorBus::DetectionRun): the
+    // detection, at the LM75's address as it stands now.
+    static std::function<DetectionReadings()> StartupDetection();
     static PollReadings ReadSensors(const PollRequest& request);
 
     BOOL OnInitDialog() override;
@@ -152,8 +126,10 @@ private:
     CString NoChipReachedText() const;
     void StepActivity();
     // The desktop's notification of a warning box about to open
-    // (notification.cpp): the box's text, the reading and the limit.
-    void NotifyOverheating(const CString& limitText, int celsius, const char* warning);
+    // (notification.cpp): which sensor, the box's text, the reading and the
+    // limit.
+    void NotifyOverheating(BOOL bSystem, const CString& limitText, int celsius,
+                           const char* warning);
     // Typed limits (window_handlers.cpp): a whole number from 30 to 95
     // becomes the limit, anything else puts the limit in force back, with
     // a beep. Either way the box then shows the limit.

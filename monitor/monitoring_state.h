@@ -6,7 +6,11 @@
 // from `g_state = {}`, so every field's start value is the initialiser
 // written here.
 
-inline constexpr int LM75_DEFAULT_ADDR = 0x98;  // slave 0x4C, write
+#include "io/port_map.h"
+
+// The LM75's write address byte.
+inline constexpr int LM75_DEFAULT_ADDR =
+    kelvane::io::port_map::WriteAddressByte(kelvane::io::port_map::kLm75Address);
 
 struct MonitoringState {
     int bInitDone = 0;                  // the start-up detection has run

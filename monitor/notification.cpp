@@ -5,9 +5,9 @@
 
 #include "monitor/monitor_dlg.h"
 
-void CMonitorDlg::NotifyOverheating(const CString& limitText, int celsius, const char* warning) {
-    // Which sensor it is, by whose limit it was held to.
-    const char* sensor = &limitText == &m_strSysLimit ? "System" : "CPU";
+void CMonitorDlg::NotifyOverheating(BOOL bSystem, const CString& limitText, int celsius,
+                                    const char* warning) {
+    const char* sensor = bSystem ? "System" : "CPU";
     CString body;
     body.Format("%s %d °C, above the %s °C limit", sensor, celsius, limitText.c_str());
     NotifyDesktop(warning, body, m_hIcon);

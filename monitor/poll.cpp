@@ -175,7 +175,7 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
         sensor.boxUp = 1;
         // Ticks keep arriving while the box is up; the flag keeps them from
         // opening a second one for this sensor.
-        NotifyOverheating(sensor.limitText, celsius, sensor.warning);
+        NotifyOverheating(sensor.bSystem, sensor.limitText, celsius, sensor.warning);
         if (AfxMessageBox(sensor.warning, 0, 0) == IDOK) {
             sensor.boxUp = 0;
             ++sensor.snooze;

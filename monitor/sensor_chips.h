@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
-inline constexpr std::uint16_t LM78_INDEX_PORT = 0x295;
-inline constexpr std::uint16_t LM78_DATA_PORT = 0x296;
-inline constexpr std::uint8_t LM78_SMB_READ_ADDR = 0x5B;  // slave 0x2D, read
-inline constexpr int LM78_REG_TEMP = 0x27;
-inline constexpr int LM75_REG_TEMP = 0;
-// Where each chip is looked for and read, as the user is told when it
-// gives no answer: the 7-bit SMBus addresses of the two read addresses.
-inline constexpr int LM78_SMB_ADDR = LM78_SMB_READ_ADDR >> 1;  // 0x2D
+#include "io/port_map.h"
+
+inline constexpr std::uint16_t LM78_INDEX_PORT = kelvane::io::port_map::kLm78IndexPort;
+inline constexpr std::uint16_t LM78_DATA_PORT = kelvane::io::port_map::kLm78DataPort;
+inline constexpr std::uint8_t LM78_SMB_READ_ADDR =
+    kelvane::io::port_map::ReadAddressByte(kelvane::io::port_map::kLm78Address);
+inline constexpr int LM78_REG_TEMP = kelvane::io::port_map::kLm78TemperatureRegister;
+inline constexpr int LM75_REG_TEMP = kelvane::io::port_map::kLm75TemperatureRegister;
+// Where the LM78 is looked for and read, as the user is told when it gives
+// no answer: the 7-bit SMBus address of its read address.
+inline constexpr int LM78_SMB_ADDR = LM78_SMB_READ_ADDR >> 1;
 
 // What a chip reader gives when the chip did not answer: outside the byte,
 // so that 255 (-1 C) stays a reading.

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
-inline constexpr std::uint16_t SMB_BASE = 0x5F00;
-inline constexpr std::uint16_t SMB_STATUS = SMB_BASE + 0;
-inline constexpr std::uint16_t SMB_CONTROL = SMB_BASE + 2;
-inline constexpr std::uint16_t SMB_COMMAND = SMB_BASE + 3;
-inline constexpr std::uint16_t SMB_ADDRESS = SMB_BASE + 4;
-inline constexpr std::uint16_t SMB_DATA0 = SMB_BASE + 5;
+#include "io/port_map.h"
+
+inline constexpr std::uint16_t SMB_BASE = kelvane::io::port_map::kHostBase;
+inline constexpr std::uint16_t SMB_STATUS = kelvane::io::port_map::kHostStatus;
+inline constexpr std::uint16_t SMB_CONTROL = kelvane::io::port_map::kHostControl;
+inline constexpr std::uint16_t SMB_COMMAND = kelvane::io::port_map::kHostCommand;
+inline constexpr std::uint16_t SMB_ADDRESS = kelvane::io::port_map::kHostAddress;
+inline constexpr std::uint16_t SMB_DATA0 = kelvane::io::port_map::kHostData0;
 // The ports the monitor touches: status through data 0.
-inline constexpr std::uint16_t SMB_PORT_COUNT = 6;
+inline constexpr std::uint16_t SMB_PORT_COUNT = kelvane::io::port_map::kHostPortsUsed;
 
 inline constexpr std::uint8_t SMB_STATUS_BUSY = 0x01;
 // Latched bits that mean the transfer did not deliver data: no acknowledge,

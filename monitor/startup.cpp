@@ -29,6 +29,11 @@ DetectionReadings CMonitorDlg::DetectOnBus(int lm75Address) {
     return found;
 }
 
+std::function<DetectionReadings()> CMonitorDlg::StartupDetection() {
+    const int lm75Address = g_state.nLM75Addr;
+    return [lm75Address] { return DetectOnBus(lm75Address); };
+}
+
 void CMonitorDlg::DetectSensors() {
     if (g_state.bInitDone) return;
 
@@ -36,8 +41,8 @@ void CMonitorDlg::DetectSensors() {
     // window opened without one starts it now.
     m_pBus = CMonitorBus::TakeWaiting();
     if (!m_pBus) {
-        m_pOwnBus =
-            std::make_unique<CMonitorBus>(kelvane::io::CurrentPortBackend(), BusMode::Thread);
+        m_pOwnBus = std::make_unique<CMonitorBus>(kelvane::io::CurrentPortBackend(),
+                                                  BusMode::Thread, StartupDetection());
         m_pBus = m_pOwnBus.get();
     }
     const DetectionReadings& found = m_pBus->Detection();

@@ -7,6 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
+. "$root/scripts/no-session-bus.sh"
+no_session_bus
 
 dir="$root/build/sanitize"
 (cd "$root" && cmake --preset sanitize >/dev/null &&

@@ -9,6 +9,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
+. "$root/scripts/no-session-bus.sh"
+no_session_bus  # the suites set their own; the fuzzer and the package builds take this
 
 cd "$root"  # the presets (CMakePresets.json) are read from here
 

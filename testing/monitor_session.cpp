@@ -64,7 +64,7 @@ MonitorSession::~MonitorSession() {
 }
 
 CMonitorDlg& MonitorSession::Open(Ticks ticks) {
-    bus_ = std::make_unique<CMonitorBus>(backend_, busMode_);
+    bus_ = std::make_unique<CMonitorBus>(backend_, busMode_, CMonitorDlg::StartupDetection());
     dlg_ = std::make_unique<CMonitorDlg>();
     dlg_->m_pSettings = settings_;
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = dlg_.get();

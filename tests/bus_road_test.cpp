@@ -108,9 +108,11 @@ struct Machine {
     int functionalityError = 0;                     // I2C_FUNCS fails with it
 };
 
-// Which chips give the last line on stderr as the reason they cannot answer.
-enum Reasons { kNoReason = 0, kLm78Reason = 1, kLm75Reason = 2, kBothReasons = 3 };
+using kelvane::hw::road::Reason;
 
+// The whole choice on a laid-out machine: the road it takes, the ranges it
+// grants, and why each chip cannot answer (the words of each reason are
+// checked once each, in RoadWords below).
 struct RoadCase {
     const char* name;
     friend void PrintTo(const RoadCase& c, std::ostream* out) { *out << c.name; }
@@ -119,8 +121,9 @@ struct RoadCase {
     Kind kind;
     const char* device;              // on the kernel road
     std::vector<PortRange> granted;  // on the direct road
-    const char* line;                // all of stderr
-    Reasons reasons = kNoReason;
+    Reason why = Reason::kNone;      // the road's own account
+    Reason lm78 = Reason::kNone;
+    Reason lm75 = Reason::kNone;
 };
 
 const PortRange kLm78{0x295, 2};
@@ -248,27 +251,25 @@ protected:
     std::ostringstream err_;
 };
 
-// The last line said, without its newline.
-std::string LastLine(const std::string& said) {
-    if (said.empty()) return {};
-    const std::size_t start = said.rfind('\n', said.size() - 2);
-    const std::size_t first = start == std::string::npos ? 0 : start + 1;
-    return said.substr(first, said.size() - 1 - first);
+// The lines said, without their newlines.
+std::vector<std::string> Lines(const std::string& said) {
+    std::vector<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 TEST_P(RoadChoice, TakesItsRoadAndSaysSo) {
     const RoadCase& c = GetParam();
     const Road road = Choose(c);
 
-    std::string line = c.line;
-    for (std::size_t at; (at = line.find("@ROOT@")) != std::string::npos;) {
-        line.replace(at, 6, root_.string());
-    }
-    EXPECT_EQ(err_.str(), line);
     EXPECT_EQ(road.kind, c.kind);
     EXPECT_EQ(road.kind != Kind::kStop, road.backend != nullptr);
     EXPECT_EQ(road.device, c.device);
     EXPECT_EQ(road.granted, c.granted);
+    EXPECT_EQ(road.decision.why, c.why);
+    EXPECT_EQ(road.decision.lm78, c.lm78);
+    EXPECT_EQ(road.decision.lm75, c.lm75);
     // Ports are asked for only on the direct road, and exactly its ranges.
     if (c.kind == Kind::kKernel || !c.machine.x86) {
         EXPECT_TRUE(io_.Grants().empty());
@@ -288,22 +289,29 @@ TEST_P(RoadChoice, TakesItsRoadAndSaysSo) {
         EXPECT_TRUE(io_.Grants().empty());
         EXPECT_FALSE(fs::exists(root_ / "run/lock/kelvane-ports.lock"));
     }
-    // Each chip kept from answering gives the line that said why.
+    // One line for the road's account, then one for a chip's where it is
+    // another; each chip kept from answering gives its line as the reason.
+    const std::vector<std::string> lines = Lines(err_.str());
+    std::vector<std::string> expected;
+    std::vector<Reason> said;
+    for (const Reason reason : {c.why, c.lm78, c.lm75}) {
+        if (reason != Reason::kNone && (said.empty() || said.back() != reason)) {
+            said.push_back(reason);
+        }
+    }
+    ASSERT_EQ(lines.size(), said.size()) << err_.str();
+    for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("kelvane: ")) << line;
     if (road.backend) {
-        const std::string reason = LastLine(line);
-        EXPECT_EQ(road.backend->NoAnswerReason(kelvane::io::Chip::kLm78),
-                  c.reasons & kLm78Reason ? reason : "");
-        EXPECT_EQ(road.backend->NoAnswerReason(kelvane::io::Chip::kLm75),
-                  c.reasons & kLm75Reason ? reason : "");
+        auto lineOf = [&](Reason reason) -> std::string {
+            for (std::size_t i = 0; i < said.size(); ++i) {
+                if (said[i] == reason) return lines[i];
+            }
+            return "";
+        };
+        EXPECT_EQ(road.backend->NoAnswerReason(kelvane::io::Chip::kLm78), lineOf(c.lm78));
+        EXPECT_EQ(road.backend->NoAnswerReason(kelvane::io::Chip::kLm75), lineOf(c.lm75));
     }
 }
-
-constexpr const char* kDefaultLine = "";
-// --bus=ports where the kernel refuses the program both ranges.
-constexpr const char* kRefusedBoth =
-    "kelvane: no access to I/O ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation not "
-    "permitted). Grant it with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, or run "
-    "kelvane-sim for the simulated board. Carrying on as if no sensor answers.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RoadChoice,
@@ -313,8 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {.adapters = {{0, kI801}, {1, kPiix4}}, .devNodes = {{"/dev/i2c-1", 0}}},
                  Kind::kKernel,
                  "/dev/i2c-1",
-                 {},
-                 kDefaultLine},
+                 {}},
         RoadCase{"AutoTakesTheLowestHostAdapterInAnyCaseFromEitherDirectory",
                  "auto",
                  {.adapters = {{4, kPiix4}},
@@ -322,44 +329,40 @@ INSTANTIATE_TEST_SUITE_P(
                   .devNodes = {{"/dev/i2c-3", 0}, {"/dev/i2c-4", 0}}},
                  Kind::kKernel,
                  "/dev/i2c-3",
-                 {},
-                 kDefaultLine},
+                 {}},
         RoadCase{"AutoKeepsToTheAdapterWhenEvenALm78DriverIsBound",
                  "auto",
                  {.adapters = {{1, kPiix4}}, .lm78Driver = true, .devNodes = {{"/dev/i2c-1", 0}}},
                  Kind::kKernel,
                  "/dev/i2c-1",
-                 {},
-                 kDefaultLine},
+                 {}},
         RoadCase{"AutoAdapterWithoutI2cDev",
                  "auto",
                  {.adapters = {{1, kPiix4}}, .i2cDevLoaded = false},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no /dev/i2c-1 (SMBus PIIX4 adapter at 5f00); load the i2c-dev module: "
-                 "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kNoI2cDevModule,
+                 Reason::kNoI2cDevModule,
+                 Reason::kNoI2cDevModule},
         RoadCase{"AutoAdapterNotAllowed",
                  "auto",
                  {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", EACCES}}},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no permission to open /dev/i2c-1 (SMBus PIIX4 adapter at 5f00); add "
-                 "yourself to the i2c group, or grant access to /dev/i2c-1. Carrying on as if no "
-                 "sensor answers.\n",
-                 kBothReasons},
+                 Reason::kDeviceNotAllowed,
+                 Reason::kDeviceNotAllowed,
+                 Reason::kDeviceNotAllowed},
         RoadCase{"AutoAdapterOtherwiseUnopenable",
                  "auto",
                  {.adapters = {{1, kPiix4}}, .devNodes = {{"/dev/i2c-1", ENODEV}}},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: cannot open /dev/i2c-1 (SMBus PIIX4 adapter at 5f00): No such device; "
-                 "i2cdetect -l lists the adapters there are. Carrying on as if no sensor "
-                 "answers.\n",
-                 kBothReasons},
+                 Reason::kDeviceUnopenable,
+                 Reason::kDeviceUnopenable,
+                 Reason::kDeviceUnopenable},
         RoadCase{"AutoAdapterWithoutWordData",
                  "auto",
                  {.adapters = {{1, kPiix4}},
@@ -368,10 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::kKernel,
                  "/dev/i2c-1",
                  {},
-                 "kelvane: /dev/i2c-1 (SMBus PIIX4 adapter at 5f00) cannot do SMBus word-data "
-                 "reads, by which the LM75 is read, so it does not answer; --bus=i2c-dev:N takes "
-                 "another adapter (i2cdetect -l lists them).\n",
-                 kLm75Reason},
+                 Reason::kNone,
+                 Reason::kNone,
+                 Reason::kNoWordData},
         RoadCase{"AutoAdapterWithoutEitherRead",
                  "auto",
                  {.adapters = {{1, kPiix4}},
@@ -380,10 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::kKernel,
                  "/dev/i2c-1",
                  {},
-                 "kelvane: /dev/i2c-1 (SMBus PIIX4 adapter at 5f00) cannot do SMBus byte-data and "
-                 "word-data reads, by which the LM78 and the LM75 are read, so neither answers; "
-                 "--bus=i2c-dev:N takes another adapter (i2cdetect -l lists them).\n",
-                 kBothReasons},
+                 Reason::kNone,
+                 Reason::kNeitherRead,
+                 Reason::kNeitherRead},
         RoadCase{
             "AutoAdapterThatCannotSayWhatItDoes",
             "auto",
@@ -391,82 +392,69 @@ INSTANTIATE_TEST_SUITE_P(
             Kind::kKernel,
             "/dev/i2c-1",
             {},
-            "kelvane: cannot ask /dev/i2c-1 (SMBus PIIX4 adapter at 5f00) what it can do "
-            "(I2C_FUNCS: Input/output error), so no read is tried; i2cdetect -l lists the "
-            "adapters there are.\n",
-            kBothReasons},
+            Reason::kNone,
+            Reason::kFunctionsUnknown,
+            Reason::kFunctionsUnknown},
         RoadCase{"AutoWithoutAdapterTakesThePorts",
                  "auto",
                  {.adapters = {{0, kI801}}, .pci = {kFreePiix4}, .granted = true},
                  Kind::kDirect,
                  "",
                  {kLm78, kHost},
-                 "kelvane: no kernel SMBus adapter for the host at 0x5F00; using I/O ports "
-                 "0x295-0x296, 0x5F00-0x5F05 directly.\n"},
+                 Reason::kPortsTaken},
         RoadCase{"AutoLeavesTheLm78DriversPortsAlone",
                  "auto",
                  {.lm78Driver = true, .pci = {kFreePiix4}, .granted = true},
                  Kind::kDirect,
                  "",
                  {kHost},
-                 "kelvane: no kernel SMBus adapter for the host at 0x5F00; using I/O ports "
-                 "0x5F00-0x5F05 directly, not the LM78's 0x295-0x296, which a kernel driver owns "
-                 "(lm78, platform device lm78.656), so the LM78 does not answer.\n",
-                 kLm78Reason},
+                 Reason::kPairOwned,
+                 Reason::kPairOwned},
         RoadCase{"AutoWithoutAdapterOrRight",
                  "auto",
                  {.pci = {kFreePiix4}, .ioperm = EPERM, .granted = true},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no access to I/O "
-                 "ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Operation not permitted). Grant it "
-                 "with: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane, or run kelvane-sim for "
-                 "the simulated board. Carrying on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess},
         RoadCase{"AutoWithoutAdapterOnAKernelWithoutPortAccess",
                  "auto",
                  {.pci = {kFreePiix4}, .ioperm = ENOSYS, .granted = true},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no access to I/O "
-                 "ports 0x295-0x296, 0x5F00-0x5F05 (ioperm: Function not implemented). This "
-                 "kernel has no user-mode port access; run kelvane-sim for the simulated board. "
-                 "Carrying on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess},
         RoadCase{"AutoWithoutAdapterNotOnX86",
                  "auto",
                  {.x86 = false},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no kernel SMBus adapter for the host at 0x5F00, and I/O ports "
-                 "0x295-0x296, 0x5F00-0x5F05 exist only on x86 machines; run kelvane-sim for the "
-                 "simulated board. Carrying on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kNoPortIo,
+                 Reason::kNoPortIo,
+                 Reason::kNoPortIo},
         RoadCase{"AutoWithoutLockDirectory",
                  "auto",
                  {.pci = {kFreePiix4}, .lockDirectory = false, .granted = true},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: cannot take the lock @ROOT@/run/lock/kelvane-ports.lock (No such file "
-                 "or directory) that keeps a second monitor off the I/O ports; check that "
-                 "@ROOT@/run/lock exists and every user may create files in it. Carrying on as "
-                 "if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kLockUntakable,
+                 Reason::kLockUntakable,
+                 Reason::kLockUntakable},
         RoadCase{"AutoWithAHardLinkAtTheLock",
                  "auto",
                  {.pci = {kFreePiix4}, .lockIsAHardLink = true, .granted = true},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: the lock file @ROOT@/run/lock/kelvane-ports.lock is not one kelvane "
-                 "made (it has more than one link), so it is left alone and the I/O ports stay "
-                 "closed; remove it (sudo rm @ROOT@/run/lock/kelvane-ports.lock) and start again. "
-                 "Carrying on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kLockNotOurs,
+                 Reason::kLockNotOurs,
+                 Reason::kLockNotOurs},
         RoadCase{
             "AutoLeavesAForeignDeviceAt0x5F00Alone",
             "auto",
@@ -474,11 +462,9 @@ INSTANTIATE_TEST_SUITE_P(
             Kind::kNothing,
             "",
             {},
-            "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no PIIX4-family "
-            "SMBus function is on the PCI bus, so the I/O ports are left alone; "
-            "--bus=i2c-dev:N reads the sensors through another adapter (i2cdetect -l lists "
-            "them). Carrying on as if no sensor answers.\n",
-            kBothReasons},
+            Reason::kNoPiix4Function,
+            Reason::kNoPiix4Function,
+            Reason::kNoPiix4Function},
         RoadCase{"I2cDevTakesAnyAdapter",
                  "i2c-dev:7",
                  {.adapters = {{1, kPiix4}, {7, "CP2112 SMBus Bridge on hidraw0"}},
@@ -486,8 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::kKernel,
                  "/dev/i2c-7",
                  {},
-                 "kelvane: using /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0), as --bus=i2c-dev:7 "
-                 "asks.\n"},
+                 Reason::kAdapterAsked},
         RoadCase{"I2cDevWithoutByteData",
                  "i2c-dev:7",
                  {.adapters = {{7, "CP2112 SMBus Bridge on hidraw0"}},
@@ -496,95 +481,84 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::kKernel,
                  "/dev/i2c-7",
                  {},
-                 "kelvane: using /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0), as --bus=i2c-dev:7 "
-                 "asks.\n"
-                 "kelvane: /dev/i2c-7 (CP2112 SMBus Bridge on hidraw0) cannot do SMBus byte-data "
-                 "reads, by which the LM78 is read, so it does not answer; --bus=i2c-dev:N takes "
-                 "another adapter (i2cdetect -l lists them).\n",
-                 kLm78Reason},
+                 Reason::kAdapterAsked,
+                 Reason::kNoByteData},
         RoadCase{"I2cDevWithoutSysfsName",
                  "i2c-dev:2",
                  {.devNodes = {{"/dev/i2c-2", 0}}},
                  Kind::kKernel,
                  "/dev/i2c-2",
                  {},
-                 "kelvane: using /dev/i2c-2, as --bus=i2c-dev:2 asks.\n"},
+                 Reason::kAdapterAsked},
         RoadCase{"I2cDevNoSuchAdapter",
                  "i2c-dev:9",
                  {.adapters = {{1, kPiix4}}},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no /dev/i2c-9; i2cdetect -l lists the adapters there are. Carrying on "
-                 "as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kNoDeviceNode,
+                 Reason::kNoDeviceNode,
+                 Reason::kNoDeviceNode},
         RoadCase{"I2cDevWithoutI2cDev",
                  "i2c-dev:1",
                  {.adapters = {{1, kPiix4}}, .i2cDevLoaded = false},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no /dev/i2c-1 (SMBus PIIX4 adapter at 5f00); load the i2c-dev module: "
-                 "sudo modprobe i2c-dev. Carrying on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kNoI2cDevModule,
+                 Reason::kNoI2cDevModule,
+                 Reason::kNoI2cDevModule},
         RoadCase{"I2cDevNotAllowed",
                  "i2c-dev:0",
                  {.devNodes = {{"/dev/i2c-0", EPERM}}},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no permission to open /dev/i2c-0; add yourself to the i2c group, or "
-                 "grant access to /dev/i2c-0. Carrying on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kDeviceNotAllowed,
+                 Reason::kDeviceNotAllowed,
+                 Reason::kDeviceNotAllowed},
         RoadCase{"PortsTaken",
                  "ports",
                  {.adapters = {{0, kI801}}, .pci = {kFreePiix4}},
                  Kind::kDirect,
                  "",
                  {kLm78, kHost},
-                 "kelvane: using I/O ports 0x295-0x296, 0x5F00-0x5F05 directly, as --bus=ports "
-                 "asks.\n"},
+                 Reason::kPortsTaken},
         RoadCase{"PortsRefusedWhileTheKernelOwnsTheHost",
                  "ports",
                  {.adapters = {{1, kPiix4}}, .pci = {kFreePiix4}},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (i2c-1, SMBus "
-                 "PIIX4 adapter at 5f00), and raw port access would collide with its transfers; "
-                 "leave out --bus to share the bus through /dev/i2c-1. Carrying on as if no "
-                 "sensor answers.\n",
-                 kBothReasons},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
         RoadCase{"PortsRefusedWhileTheKernelOwnsTheLm78",
                  "ports",
                  {.lm78Driver = true, .pci = {kFreePiix4}},
                  Kind::kDirect,
                  "",
                  {kHost},
-                 "kelvane: using I/O ports 0x5F00-0x5F05 directly, as --bus=ports asks, not the "
-                 "LM78's 0x295-0x296, which a kernel driver owns (lm78, platform device "
-                 "lm78.656), so the LM78 does not answer.\n",
-                 kLm78Reason},
+                 Reason::kPairOwned,
+                 Reason::kPairOwned},
         RoadCase{"PortsRefusedWhileTheKernelOwnsBoth",
                  "ports",
                  {.adapters = {{1, kPiix4}}, .lm78Driver = true},
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (i2c-1, SMBus "
-                 "PIIX4 adapter at 5f00) and the LM78's I/O ports 0x295-0x296 (lm78, platform "
-                 "device lm78.656), and raw port access would collide with its transfers; leave "
-                 "out --bus to share the bus through /dev/i2c-1. Carrying on as if no sensor "
-                 "answers.\n",
-                 kBothReasons},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
         RoadCase{"PortsWithoutTheRight",
                  "ports",
                  {.pci = {kFreePiix4}, .ioperm = EPERM},
                  Kind::kNothing,
                  "",
                  {},
-                 kRefusedBoth,
-                 kBothReasons}),
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess}),
     [](const auto& info) { return info.param.name; });
 
 // The machines people have, each with --bus left out and --bus=ports, with
@@ -620,35 +594,6 @@ Machine FreeMachine(bool granted) {
     return {.pci = {kFreePiix4}, .ioperm = granted ? 0 : EPERM, .granted = granted};
 }
 
-constexpr const char* kIntelAuto =
-    "kelvane: no kernel SMBus adapter for the host at 0x5F00, and no PIIX4-family SMBus function "
-    "is on the PCI bus, and a kernel driver owns the LM78's I/O ports 0x295-0x296 (nct6775, "
-    "platform device nct6775.656), so the I/O ports are left alone; --bus=i2c-dev:N reads the "
-    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
-    "answers.\n";
-constexpr const char* kIntelPorts =
-    "kelvane: --bus=ports refused: no PIIX4-family SMBus function is on the PCI bus, so whatever "
-    "answers at 0x5F00-0x5F05 is no host kelvane may drive, and a kernel driver owns the LM78's "
-    "I/O ports 0x295-0x296 (nct6775, platform device nct6775.656); --bus=i2c-dev:N reads the "
-    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
-    "answers.\n";
-constexpr const char* kAmdAuto =
-    "kelvane: no kernel SMBus adapter for the host at 0x5F00, and a kernel driver owns the SMBus "
-    "host (piix4_smbus, PCI 0000:00:14.0 1022:790b) and the LM78's I/O ports 0x295-0x296 (it87, "
-    "platform device it87.656), so the I/O ports are left alone; --bus=i2c-dev:N reads the "
-    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
-    "answers.\n";
-constexpr const char* kAmdPorts =
-    "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (piix4_smbus, PCI "
-    "0000:00:14.0 1022:790b) and the LM78's I/O ports 0x295-0x296 (it87, platform device "
-    "it87.656), and raw port access would collide with its transfers; --bus=i2c-dev:N reads the "
-    "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
-    "answers.\n";
-constexpr const char* kOldPorts =
-    "kelvane: --bus=ports refused: a kernel driver owns the SMBus host (i2c-0, SMBus PIIX4 "
-    "adapter at 5f00), and raw port access would collide with its transfers; leave out --bus to "
-    "share the bus through /dev/i2c-0. Carrying on as if no sensor answers.\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Machines, RoadChoice,
     ::testing::Values(
@@ -658,106 +603,124 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::kNothing,
                  "",
                  {},
-                 kIntelAuto,
-                 kBothReasons},
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function},
         RoadCase{"IntelAutoGranted",
                  "auto",
                  IntelBoard(true),
                  Kind::kNothing,
                  "",
                  {},
-                 kIntelAuto,
-                 kBothReasons},
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function},
         RoadCase{"IntelPorts",
                  "ports",
                  IntelBoard(false),
                  Kind::kNothing,
                  "",
                  {},
-                 kIntelPorts,
-                 kBothReasons},
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function},
         RoadCase{"IntelPortsGranted",
                  "ports",
                  IntelBoard(true),
                  Kind::kNothing,
                  "",
                  {},
-                 kIntelPorts,
-                 kBothReasons},
-        RoadCase{
-            "AmdAuto", "auto", AmdBoard(false), Kind::kNothing, "", {}, kAmdAuto, kBothReasons},
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function,
+                 Reason::kNoPiix4Function},
+        RoadCase{"AmdAuto",
+                 "auto",
+                 AmdBoard(false),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
         RoadCase{"AmdAutoGranted",
                  "auto",
                  AmdBoard(true),
                  Kind::kNothing,
                  "",
                  {},
-                 kAmdAuto,
-                 kBothReasons},
-        RoadCase{
-            "AmdPorts", "ports", AmdBoard(false), Kind::kNothing, "", {}, kAmdPorts, kBothReasons},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
+        RoadCase{"AmdPorts",
+                 "ports",
+                 AmdBoard(false),
+                 Kind::kNothing,
+                 "",
+                 {},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
         RoadCase{"AmdPortsGranted",
                  "ports",
                  AmdBoard(true),
                  Kind::kNothing,
                  "",
                  {},
-                 kAmdPorts,
-                 kBothReasons},
-        RoadCase{"OldBoardAuto", "auto", OldBoard(false), Kind::kKernel, "/dev/i2c-0", {}, ""},
-        RoadCase{
-            "OldBoardAutoGranted", "auto", OldBoard(true), Kind::kKernel, "/dev/i2c-0", {}, ""},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
+        RoadCase{"OldBoardAuto", "auto", OldBoard(false), Kind::kKernel, "/dev/i2c-0", {}},
+        RoadCase{"OldBoardAutoGranted", "auto", OldBoard(true), Kind::kKernel, "/dev/i2c-0", {}},
         RoadCase{"OldBoardPorts",
                  "ports",
                  OldBoard(false),
                  Kind::kNothing,
                  "",
                  {},
-                 kOldPorts,
-                 kBothReasons},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
         RoadCase{"OldBoardPortsGranted",
                  "ports",
                  OldBoard(true),
                  Kind::kNothing,
                  "",
                  {},
-                 kOldPorts,
-                 kBothReasons},
+                 Reason::kHostOwned,
+                 Reason::kHostOwned,
+                 Reason::kHostOwned},
         RoadCase{"FreeAuto",
                  "auto",
                  FreeMachine(false),
                  Kind::kNothing,
                  "",
                  {},
-                 "kelvane: no kernel SMBus adapter for the host at 0x5F00; load its kernel "
-                 "driver (sudo modprobe i2c-piix4 i2c-dev), or have an administrator grant the "
-                 "program the I/O ports: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane. Carrying "
-                 "on as if no sensor answers.\n",
-                 kBothReasons},
+                 Reason::kNotGranted,
+                 Reason::kNotGranted,
+                 Reason::kNotGranted},
         RoadCase{"FreeAutoGranted",
                  "auto",
                  FreeMachine(true),
                  Kind::kDirect,
                  "",
                  {kLm78, kHost},
-                 "kelvane: no kernel SMBus adapter for the host at 0x5F00; using I/O ports "
-                 "0x295-0x296, 0x5F00-0x5F05 directly.\n"},
+                 Reason::kPortsTaken},
         RoadCase{"FreePorts",
                  "ports",
                  FreeMachine(false),
                  Kind::kNothing,
                  "",
                  {},
-                 kRefusedBoth,
-                 kBothReasons},
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess,
+                 Reason::kNoPortAccess},
         RoadCase{"FreePortsGranted",
                  "ports",
                  FreeMachine(true),
                  Kind::kDirect,
                  "",
                  {kLm78, kHost},
-                 "kelvane: using I/O ports 0x295-0x296, 0x5F00-0x5F05 directly, as --bus=ports "
-                 "asks.\n"}),
+                 Reason::kPortsTaken}),
     [](const auto& info) { return info.param.name; });
 
 // What the machine's description says is owned, worked out apart from the
@@ -787,7 +750,7 @@ TEST(RoadChoiceMachines, NoOwnedRangeIsEverGranted) {
                 using RoadChoice::Choose;
                 using RoadChoice::io_;
             } probe;
-            const Road road = probe.Choose({name, bus, machine, Kind::kNothing, "", {}, ""});
+            const Road road = probe.Choose({name, bus, machine, Kind::kNothing, "", {}});
             for (const PortRange& range : road.granted) {
                 EXPECT_FALSE(hostOwned && range == kHost);
                 EXPECT_FALSE(pairOwned && range == kLm78);

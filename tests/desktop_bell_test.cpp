@@ -2,7 +2,7 @@
 // The bell: the sound theme's "bell" through a sound server that answers,
 // else the X bell; one of the two per beep, the connection made once.
 
-#include "winfw/desktop_bell.h"
+#include "desktop/bell.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop.h"
 #include "winfw/app.h"
 #include "winfw/hooks.h"
 
 namespace {
 
-using kelvane::winfw::BellWay;
-using kelvane::winfw::DesktopBell;
-using kelvane::winfw::EventSounds;
+using kelvane::desktop::BellWay;
+using kelvane::desktop::DesktopBell;
+using kelvane::desktop::EventSounds;
 
 // A sound server as the bell sees it, and what it heard.
 struct SoundWorld {
@@ -154,7 +155,8 @@ TEST(DesktopBell, ConnectsAnewAtTheRingAfterTheServerWentAway) {
 
 TEST(MessageBeep, RingsTheDesktopBellUnlessABeepHandlerTakesIt) {
     SoundWorld world;
-    const kelvane::winfw::ScopedDesktopBell desktopBell(BellIn(world));
+    const kelvane::desktop::ScopedDesktop desktop;
+    const kelvane::desktop::ScopedDesktopBell desktopBell(BellIn(world));
     MessageBeep(0);
     EXPECT_EQ(world.played, std::vector<std::string>{"bell"});
 

@@ -20,15 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop.h"
+#include "desktop/notifications.h"
 #include "monitor/monitoring_state.h"
 #include "sim/board/simulated_board.h"
 #include "testing/monitor_session.h"
-#include "winfw/desktop_notifications.h"
 #include "winfw/hooks.h"
 
 namespace {
 
-using kelvane::winfw::DesktopNotifications;
+using kelvane::desktop::DesktopNotifications;
 
 struct Received {
     QString appName;
@@ -172,6 +173,7 @@ protected:
         board.SetLm78Temperature(40);
         board.SetLm75Temperature(cpu);
         kelvane::testing::MonitorSession session(board);
+        const kelvane::desktop::ScopedDesktop desktop;
         const kelvane::winfw::ScopedNotificationHandler onTheBus({});
         session.Open(kelvane::testing::MonitorSession::Ticks::kOnlyTick);
         for (int i = 0; i < 3; ++i) session.Tick();
@@ -194,8 +196,8 @@ TEST_F(MonitorNotifications, AWarningBoxIsAnnouncedWithTheReadingAndTheLimit) {
 
 TEST_F(MonitorNotifications, WithoutAServiceTheMonitorWarnsAsItDoesWithOne) {
     const Run without = Warn(71);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return kelvane::winfw::TheDesktopNotifications().Pending() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return kelvane::desktop::TheDesktopNotifications().Pending() == 0; }));
     StandInService service;
     ASSERT_TRUE(service.Start());
     const Run with = Warn(71);

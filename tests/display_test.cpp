@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whether a display can be had, and the one line a program says without.
 
-#include "winfw/display.h"
+#include "desktop/display.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using kelvane::winfw::DisplayRequest;
+using kelvane::desktop::DisplayRequest;
 
 struct Case {
     const char* name;
@@ -28,8 +28,8 @@ class NoDisplay : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NoDisplay, IsToldWhatWasLookedForAndWhatToDo) {
     const Case& c = GetParam();
-    EXPECT_EQ(kelvane::winfw::ClearlyWithoutDisplay(c.request), c.clearlyWithout);
-    EXPECT_EQ(kelvane::winfw::NoDisplayLine("kelvane", c.request), c.line);
+    EXPECT_EQ(kelvane::desktop::ClearlyWithoutDisplay(c.request), c.clearlyWithout);
+    EXPECT_EQ(kelvane::desktop::NoDisplayLine("kelvane", c.request), c.line);
 }
 
 constexpr auto kUnset = std::nullopt;
@@ -149,7 +149,7 @@ TEST(NoDisplay, NamesAPlatformQtHasNoPluginFor) {
          "install it, or set QT_QPA_PLATFORM to one Qt has (xcb, wayland, offscreen)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kelvane::winfw::NoDisplayLine("kelvane-sim", c.request, c.missing), c.line);
+        EXPECT_EQ(kelvane::desktop::NoDisplayLine("kelvane-sim", c.request, c.missing), c.line);
     }
 }
 
@@ -217,7 +217,7 @@ TEST(CurrentDisplayRequest, ReadsTheEnvironmentAndThePlatformArgument) {
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         const DisplayRequest request =
-            kelvane::winfw::CurrentDisplayRequest(int(argv.size()), argv.data());
+            kelvane::desktop::CurrentDisplayRequest(int(argv.size()), argv.data());
         EXPECT_EQ(request.platform, row.expected.platform);
         EXPECT_EQ(request.display, row.expected.display);
         EXPECT_EQ(request.waylandDisplay, row.expected.waylandDisplay);

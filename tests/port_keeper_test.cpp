@@ -31,7 +31,7 @@
 #include "hw/keeper/keeper_policy.h"
 #include "hw/keeper/keeper_protocol.h"
 #include "hw/keeper/port_keeper.h"
-#include "hw/keeper/privileges.h"
+#include "hw/process/privileges.h"
 #include "hw/road/port_lock.h"
 #include "monitor/monitoring_state.h"
 #include "monitor/sensor_chips.h"
@@ -163,9 +163,9 @@ class Keeper : public ::testing::Test {
 protected:
     Keeper() { io_.Echo(SMB_ADDRESS); }
 
-    Started Start(
-        kelvane::hw::keeper::PrivilegeCalls* privileges = &kelvane::hw::keeper::SystemPrivileges(),
-        std::chrono::milliseconds bound = kelvane::hw::keeper::kKeeperAnswerBound) {
+    Started Start(kelvane::hw::process::PrivilegeCalls* privileges =
+                      &kelvane::hw::process::SystemPrivileges(),
+                  std::chrono::milliseconds bound = kelvane::hw::keeper::kKeeperAnswerBound) {
         const auto lock = kelvane::hw::road::PortLock::Take(dir_);
         EXPECT_TRUE(lock);
         return kelvane::hw::keeper::StartPortKeeper(
@@ -492,7 +492,7 @@ TEST_F(Keeper, ASilentKeeperIsNoAnswerAfterTheBoundAndIsStopped) {
     bool ended = false;
     const std::string line = KeeperStderr([&] {
         Started keeper =
-            Start(&kelvane::hw::keeper::SystemPrivileges(), std::chrono::milliseconds(20));
+            Start(&kelvane::hw::process::SystemPrivileges(), std::chrono::milliseconds(20));
         ASSERT_TRUE(keeper);
         ASSERT_EQ(kill(keeper->pid, SIGSTOP), 0);
         read = keeper->ports->ReadPortByte(SMB_STATUS);
@@ -563,7 +563,7 @@ TEST_F(Keeper, ReportsWhereItStopped) {
     EXPECT_EQ(refused.error().code, EPERM);
 
     io_.Refuse(0);
-    class KeepsItsRights final : public kelvane::hw::keeper::PrivilegeCalls {
+    class KeepsItsRights final : public kelvane::hw::process::PrivilegeCalls {
         bool MayDropBoundingSet() override { return false; }
         Status DropBoundingSet() override { return {}; }
         Status DropCapabilitySets() override { return kelvane::hw::Error(4); }
@@ -645,8 +645,10 @@ TEST_F(Keeper, OnlyTheKeeperHoldsAnyRightAndItIsConfined) {
         dup2(caught[1], STDERR_FILENO);
         Started keeper = Start();
         const pid_t pid = keeper ? keeper->pid : 0;
-        kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(),
-                                                     "kelvane", std::cerr);
+        if (!kelvane::hw::process::DropAllPrivileges(kelvane::hw::process::SystemPrivileges())) {
+            std::cerr << "window kept its rights\n";
+            _exit(1);
+        }
         std::ostringstream wrong;
         auto expect = [&](const std::string& who, const std::string& status,
                           std::initializer_list<std::pair<const char*, const char*>> fields) {
@@ -710,8 +712,10 @@ TEST_F(Keeper, IsNotDumpableSoNoProcessWithoutCapabilitiesCanAttach) {
         dup2(caught[1], STDERR_FILENO);
         Started keeper = Start();
         if (!keeper) _exit(3);
-        kelvane::hw::keeper::DropAllPrivilegesOrExit(kelvane::hw::keeper::SystemPrivileges(),
-                                                     "kelvane", std::cerr);
+        if (!kelvane::hw::process::DropAllPrivileges(kelvane::hw::process::SystemPrivileges())) {
+            std::cerr << "window kept its rights\n";
+            _exit(1);
+        }
         const std::string capabilities = StatusField(ReadAll("/proc/self/status"), "CapEff");
         const pid_t plain = fork();
         if (plain == 0) {
@@ -750,7 +754,8 @@ namespace {
 // The window process's end does not wait on a keeper that cannot end by
 // itself: it is killed, and reaped.
 TEST_F(Keeper, EndingDoesNotWaitForAStoppedKeeper) {
-    Started keeper = Start(&kelvane::hw::keeper::SystemPrivileges(), std::chrono::milliseconds(20));
+    Started keeper =
+        Start(&kelvane::hw::process::SystemPrivileges(), std::chrono::milliseconds(20));
     ASSERT_TRUE(keeper);
     const pid_t pid = keeper->pid;
     ASSERT_EQ(kill(pid, SIGSTOP), 0);

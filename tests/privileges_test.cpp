@@ -2,7 +2,7 @@
 // Giving up every right: each step's failure, what it leads to, and the
 // drop on this very process (in a child, so the suite keeps its own); and
 // what the program checks of itself first: setuid, an ambient cap_sys_rawio,
-// root, and descriptors 0-2.
+// root, and descriptors 0-2; and the lines kelvane words from those facts.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,14 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "hw/keeper/privileges.h"
+#include "app/process_lines.h"
+#include "hw/process/privileges.h"
+#include "hw/process/program_name.h"
 
 namespace {
 
 using kelvane::hw::Status;
 
 // Each call gives what it is told and says that it was made.
-class FakePrivileges final : public kelvane::hw::keeper::PrivilegeCalls {
+class FakePrivileges final : public kelvane::hw::process::PrivilegeCalls {
 public:
     bool mayDropBounding = true;
     int bounding = 0, sets = 0, ambient = 0, noNewPrivs = 0;  // the code each fails with; 0 done
@@ -82,7 +84,7 @@ TEST(Privileges, EachStepIsCheckedAndOnlyTheBoundingSetMayStay) {
         SCOPED_TRACE(c.name);
         FakePrivileges calls;
         c.arrange(calls);
-        EXPECT_EQ(Failure(kelvane::hw::keeper::DropAllPrivileges(calls)), c.failure);
+        EXPECT_EQ(Failure(kelvane::hw::process::DropAllPrivileges(calls)), c.failure);
         EXPECT_EQ(calls.made, c.made);
     }
 }
@@ -91,7 +93,7 @@ TEST(PrivilegesDeathTest, AFailedDropStopsTheProgramWithItsLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FakePrivileges calls;
     calls.sets = 4;
-    EXPECT_EXIT(kelvane::hw::keeper::DropAllPrivilegesOrExit(calls, "kelvane", std::cerr),
+    EXPECT_EXIT(kelvane::app::DropAllPrivilegesOrExit(calls, "kelvane", std::cerr),
                 ::testing::ExitedWithCode(1),
                 "(^|\n)kelvane: could not give up its privileges \\(dropping the capability "
                 "sets failed with -4\\); stopping rather than running with them\\. Report this "
@@ -112,7 +114,7 @@ TEST(PrivilegesDeathTest, TheSystemsDropLeavesNothingInProcSelfStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto dropAndLook = [] {
         const std::string failure = Failure(
-            kelvane::hw::keeper::DropAllPrivileges(kelvane::hw::keeper::SystemPrivileges()));
+            kelvane::hw::process::DropAllPrivileges(kelvane::hw::process::SystemPrivileges()));
         for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"}) {
             if (StatusField(set) != "0000000000000000") std::cerr << set << " left\n";
         }
@@ -129,7 +131,7 @@ namespace {
 
 TEST(Privileges, SetuidOrSetgidIsRefusedFileCapabilitiesAreNot) {
     const struct {
-        kelvane::hw::keeper::ProcessIds ids;
+        kelvane::hw::process::ProcessIds ids;
         bool refused;
     } cases[] = {
         {{1000, 1000, 1000, 1000}, false},  // a user, perhaps with file capabilities
@@ -141,13 +143,12 @@ TEST(Privileges, SetuidOrSetgidIsRefusedFileCapabilitiesAreNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.ids.uid << "/" << c.ids.euid << " " << c.ids.gid << "/" << c.ids.egid);
-        const Status ownIds = kelvane::hw::keeper::CheckNotSetId(c.ids, "/usr/bin/kelvane");
-        EXPECT_EQ(Failure(ownIds),
-                  c.refused ? "kelvane: refusing to run setuid or setgid; only file capabilities "
-                              "are supported: sudo chmod u-s,g-s /usr/bin/kelvane && sudo setcap "
-                              "cap_sys_rawio+ep /usr/bin/kelvane"
-                            : "");
+        EXPECT_EQ(kelvane::hw::process::CheckNotSetId(c.ids).ok(), !c.refused);
     }
+    EXPECT_EQ(kelvane::app::SetIdRefusal("/usr/bin/kelvane"),
+              "kelvane: refusing to run setuid or setgid; only file capabilities are supported: "
+              "sudo chmod u-s,g-s /usr/bin/kelvane && sudo setcap cap_sys_rawio+ep "
+              "/usr/bin/kelvane");
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ namespace {
 
 TEST(Privileges, AmbientRawIoIsRefusedAFileGrantIsNot) {
     const struct {
-        kelvane::hw::keeper::RawIoRight right;
+        kelvane::hw::process::RawIoRight right;
         bool refused;
     } cases[] = {
         {{.permitted = false, .ambient = false}, false},  // a user without the grant
@@ -165,32 +166,50 @@ TEST(Privileges, AmbientRawIoIsRefusedAFileGrantIsNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.right.permitted << c.right.ambient);
-        EXPECT_EQ(Failure(kelvane::hw::keeper::CheckRawIoNotAmbient(c.right, "/usr/bin/kelvane")),
-                  c.refused ? "kelvane: refusing to run with cap_sys_rawio as an ambient "
-                              "capability, which every program started from here would inherit; "
-                              "start it without, and grant the I/O ports to the program file "
-                              "alone: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane"
-                            : "");
+        EXPECT_EQ(kelvane::hw::process::CheckRawIoNotAmbient(c.right).ok(), !c.refused);
     }
+    EXPECT_EQ(kelvane::app::AmbientRawIoRefusal("/usr/bin/kelvane"),
+              "kelvane: refusing to run with cap_sys_rawio as an ambient capability, which every "
+              "program started from here would inherit; start it without, and grant the I/O "
+              "ports to the program file alone: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane");
 }
 
 TEST(Privileges, AsRootItSaysToRunAsTheUser) {
     const struct {
-        kelvane::hw::keeper::ProcessIds ids;
+        kelvane::hw::process::ProcessIds ids;
         bool root;
     } cases[] = {
         {{0, 0, 0, 0}, true},
         {{1000, 1000, 1000, 1000}, false},
+        {{1000, 0, 1000, 1000}, true},  // setuid root
+        {{1000, 1000, 1000, 1000}, false},
         {{1000, 1000, 0, 0}, false},  // the root group alone is no root
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ids.uid);
-        EXPECT_EQ(kelvane::hw::keeper::RootAdvice(c.ids, "/usr/bin/kelvane"),
-                  c.root ? "kelvane: running as root, which it needs not and should not; run it "
-                           "as your own user, with the I/O ports granted to the program file if "
-                           "it needs them: sudo setcap cap_sys_rawio+ep /usr/bin/kelvane"
-                         : "");
+        SCOPED_TRACE(::testing::Message() << c.ids.uid << "/" << c.ids.euid);
+        EXPECT_EQ(kelvane::hw::process::RunsAsRoot(c.ids), c.root);
     }
+    EXPECT_EQ(kelvane::app::RootAdvice("/usr/bin/kelvane"),
+              "kelvane: running as root, which it needs not and should not; run it as your own "
+              "user, with the I/O ports granted to the program file if it needs them: sudo "
+              "setcap cap_sys_rawio+ep /usr/bin/kelvane");
+}
+
+// Every line begins with the name the program file has, however it was started.
+TEST(Privileges, TheLinesNameTheProgramByItsFileName) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/usr/bin/kelvane", "kelvane"},
+        {"kelvane", "kelvane"},
+        {"./build/release/app/kelvane", "kelvane"},
+        {"/opt/k/kelvane-2", "kelvane-2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kelvane::hw::process::ProgramName(c.path), c.name) << c.path;
+    }
+    EXPECT_EQ(kelvane::app::SetIdRefusal("kelvane").rfind("kelvane: refusing", 0), 0u);
 }
 
 // Bit CAP_SYS_RAWIO of a capability set in /proc/self/status.
@@ -199,7 +218,7 @@ bool RawIoIn(const std::string& set) {
 }
 
 TEST(Privileges, TheRawIoRightIsWhatTheKernelSays) {
-    const kelvane::hw::keeper::RawIoRight right = kelvane::hw::keeper::CurrentRawIoRight();
+    const kelvane::hw::process::RawIoRight right = kelvane::hw::process::CurrentRawIoRight();
     EXPECT_EQ(right.permitted, RawIoIn("CapPrm"));
     EXPECT_EQ(right.ambient, RawIoIn("CapAmb"));
 }
@@ -226,7 +245,7 @@ TEST(Privileges, TheStandardDescriptorsAreOpenedOnDevNullWhereClosed) {
             close(told[0]);
             close(told[1]);
             for (const int fd : c.closed) close(fd);
-            const bool opened = static_cast<bool>(kelvane::hw::keeper::OpenStandardDescriptors());
+            const bool opened = static_cast<bool>(kelvane::hw::process::OpenStandardDescriptors());
             const int next = open("/proc/self/status", O_RDONLY);
             // Above 2, whatever else the test runner left open.
             std::string text = std::to_string(opened) + " " + std::to_string(next > 2);

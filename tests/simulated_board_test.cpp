@@ -123,7 +123,10 @@ TEST_F(BoardTest, Lm78StopsAnsweringOnIsaToo) {
     EXPECT_EQ(board.ReadPortByte(kIsaIndex), 0xFF);
     EXPECT_EQ(board.ReadPortByte(kIsaData), 0xFF);
     IsaWrite(0x2B, 0x00);
+    board.WritePortByte(kIsaIndex, 0x40);
     board.SetFaults({});
+    // Neither write reached the chip: its index and its register are as they were.
+    EXPECT_EQ(board.ReadPortByte(kIsaIndex), 0x2B);
     EXPECT_EQ(IsaRead(0x2B), 0x5C);
 }
 

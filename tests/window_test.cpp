@@ -17,10 +17,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "base/version.h"
 #include "monitor/monitoring_state.h"
 #include "res/resources.h"
 #include "sim/board/simulated_board.h"
@@ -637,8 +640,18 @@ TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
 }
 
 // The About box's first line and the version block both carry the
-// project's version (1.0.0.1), built from its numbers.
+// project's version, as the version header gives it: its four numbers,
+// which make its text.
 TEST_F(WindowTest, AboutBoxAndVersionBlockCarryTheProjectVersion) {
+    const std::vector<WORD> numbers = {KELVANE_VERSION_MAJOR, KELVANE_VERSION_MINOR,
+                                       KELVANE_VERSION_PATCH, KELVANE_VERSION_TWEAK};
+    auto joined = [&numbers](const std::string& between, std::size_t count) {
+        std::string text = std::to_string(numbers[0]);
+        for (std::size_t i = 1; i < count; ++i) text += between + std::to_string(numbers[i]);
+        return text;
+    };
+    ASSERT_EQ(joined(".", 4), KELVANE_VERSION_TEXT);
+
     CMonitorDlg& dlg = harness.Open();
     QStringList lines;
     CloseWhenShown("About KELVANE", [&](QWidget* about) {
@@ -648,14 +661,15 @@ TEST_F(WindowTest, AboutBoxAndVersionBlockCarryTheProjectVersion) {
     dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
     EXPECT_TRUE(WasShown());
     StopWatching();
-    EXPECT_TRUE(lines.contains("KELVANE Version 1.0")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromStdString("KELVANE Version " + joined(".", 2))))
+        << lines.join(" | ").toStdString();
 
     const kelvane::winfw::VersionResource& version = *KelvaneResources().version;
-    for (const auto* numbers : {version.fileVersion, version.productVersion}) {
-        EXPECT_EQ(std::vector<WORD>(numbers, numbers + 4), (std::vector<WORD>{1, 0, 0, 1}));
+    for (const auto* block : {version.fileVersion, version.productVersion}) {
+        EXPECT_EQ(std::vector<WORD>(block, block + 4), numbers);
     }
-    EXPECT_STREQ(version.fileVersionText, "1, 0, 0, 1");
-    EXPECT_STREQ(version.productVersionText, "1, 0, 0, 1");
+    EXPECT_EQ(version.fileVersionText, joined(", ", 4));
+    EXPECT_EQ(version.productVersionText, joined(", ", 4));
 }
 
 // While the About box is up the monitor takes no input, yet keeps polling.

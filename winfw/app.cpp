@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "winfw/app.h"
 
-#include "winfw/qt_bridge.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUrl>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 
-#include "winfw/close_on_signals.h"
 #include "winfw/dialog.h"
+#include "winfw/main_window.h"
+#include "winfw/services.h"
 #include "winfw/window_handle.h"
 
 namespace fw = kelvane::winfw;
@@ -44,17 +42,17 @@ std::string TitleFrom(const std::string& argv0) {
     return name;
 }
 
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 }  // namespace
 
-CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) { g_app = this; }
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) {
+    g_app = this;
+    fw::SetMainWindowSlot({&m_pMainWnd, &m_pszAppName, this});
+}
 
 CWinApp::~CWinApp() {
-    if (g_app == this) g_app = nullptr;
+    if (g_app != this) return;
+    g_app = nullptr;
+    fw::SetMainWindowSlot({});
 }
 
 BOOL CWinApp::InitInstance() { return FALSE; }
@@ -88,14 +86,6 @@ const kelvane::winfw::MessageMap* CWinApp::GetThisMessageMap() {
     return &map;
 }
 
-void kelvane::winfw::PreferXcbUnderWayland() {
-    // Native Wayland clients can neither stay on top nor ring the bell; the
-    // X server of the session can do both.
-    if (IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-}
-
 CWinApp* AfxGetApp() { return g_app; }
 
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
@@ -107,8 +97,12 @@ int AfxWinMain(int argc, char** argv) {
 
     static int qtArgc;
     qtArgc = argc;
+    const fw::DesktopServices& desktop = fw::TheDesktopServices();
     std::unique_ptr<QApplication> ownApplication;
-    if (!QApplication::instance()) ownApplication = fw::OpenApplication(qtArgc, argv);
+    if (!QApplication::instance()) {
+        ownApplication = desktop.openApplication ? desktop.openApplication(qtArgc, argv)
+                                                 : std::make_unique<QApplication>(qtArgc, argv);
+    }
 
     if (!app->m_pszAppName) {
         g_title = TitleFrom(g_argv0);
@@ -121,10 +115,11 @@ int AfxWinMain(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszAppName));
 
     // A dialog program serves its dialog inside InitInstance and says FALSE:
-    // then no loop of ours runs, only the exit processing. Signals to end
-    // close the windows as the user would, from before the first one shows.
+    // then no loop of ours runs, only the exit processing. What the desktop
+    // holds for the run (signals to end close the windows as the user
+    // would) is in place from before the first window shows.
     {
-        const fw::CloseOnSignals closeOnSignals;
+        const std::shared_ptr<void> duringRun = desktop.duringRun ? desktop.duringRun() : nullptr;
         if (app->InitInstance()) QApplication::exec();
     }
     // The main window's object may be gone already; never touch it then.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The application object, the entry point and the program-wide services.
+// The application object and the entry point; with them, the program-wide
+// services (alerts.h).
 
+#include "winfw/alerts.h"
 #include "winfw/cwnd.h"
 #include "winfw/resources.h"
 
@@ -34,21 +36,3 @@ CWnd* AfxGetMainWnd();
 // returns false no loop of the framework's own runs; the exit processing
 // follows and the program ends. Returns the exit status.
 int AfxWinMain(int argc, char** argv);
-
-// A modal box owned by the main window (or its newest popup), captioned
-// with the title, OK only, with the icon `type` names: MB_ICONINFORMATION,
-// else an exclamation (MB_ICONEXCLAMATION). Ticks keep arriving
-// while it is up. It opens beside the main window, not over it, on the
-// side where it covers none of the program's other windows if it can. IDOK
-// once dismissed, however.
-int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
-// The desktop's bell: the sound theme's "bell" through a sound server
-// when one answers, else the X bell (desktop_bell.h).
-BOOL MessageBeep(UINT type);
-// A notification in the desktop's notification area, for what a box is
-// about to say: `summary` and `body`, the icon by its installed name, and
-// critical urgency. It goes to org.freedesktop.Notifications on the
-// session bus without waiting for an answer; where no service answers,
-// nothing happens. Another with the same summary takes the place of the
-// last one the service showed.
-void NotifyDesktop(const char* summary, const char* body, HICON icon);

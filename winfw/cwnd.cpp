@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "winfw/app.h"
+#include "winfw/main_window.h"
 #include "winfw/qt_bridge.h"
 #include "winfw/window_handle.h"
 
@@ -91,7 +91,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     } else if (message == WM_COMMAND) {
         // A command (not a control's notification) nobody here takes goes
         // on to the application, which is how ID_HELP reaches it.
-        CWinApp* app = AfxGetApp();
+        CCmdTarget* app = fw::CommandTarget();
         if (!OnCommand(wParam, lParam) && !(lParam == 0 && app && app->OnCmdMsg(id, code))) {
             result = DefWindowProc(message, wParam, lParam);
         }

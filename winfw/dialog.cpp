@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "winfw/app.h"
 #include "winfw/dialog_builder.h"
+#include "winfw/main_window.h"
 #include "winfw/qt_bridge.h"
 #include "winfw/window_handle.h"
 
@@ -17,7 +17,7 @@ namespace {
 // The window a new dialog belongs to: its parent, else the main window.
 CWnd* OwnerFor(CWnd* parent, const CWnd* self) {
     if (parent && fw::IsWindow(parent->m_hWnd)) return parent;
-    CWnd* main = AfxGetMainWnd();
+    CWnd* main = fw::MainWindow();
     // The main window pointer may be stale; only a live window counts.
     if (main && main != self && fw::LiveWindowOf(main)) return main;
     return nullptr;
@@ -98,7 +98,7 @@ bool InitAndShow(HWND window, HWND owner) {
     if (window->ended) return true;
     Place(window, owner);
     // The main window names the desktop entry's icon, as task bars expect.
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd == window) {
+    if (CWnd* main = fw::MainWindow(); main && main->m_hWnd == window) {
         window->widget->setWindowIconText(QGuiApplication::desktopFileName());
     }
     window->widget->show();

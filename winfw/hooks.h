@@ -4,13 +4,11 @@
 // notifications (for tests), and an observer of timer ticks (the
 // simulator's poll count). Each is put in place by a guard, for the
 // guard's life; then what was there before is back. An empty handler means
-// the real one.
+// the real one (services.h).
 
 #include <functional>
-#include <memory>
 #include <utility>
 
-#include "winfw/desktop_bell.h"
 #include "winfw/win_types.h"
 
 namespace kelvane::winfw {
@@ -44,9 +42,6 @@ namespace detail {
 MessageBoxHandler ExchangeMessageBoxHandler(MessageBoxHandler handler);
 BeepHandler ExchangeBeepHandler(BeepHandler handler);
 NotificationHandler ExchangeNotificationHandler(NotificationHandler handler);
-// The desktop bell MessageBeep rings when no beep handler is set; nullptr
-// is the real one (libcanberra, the X bell).
-std::unique_ptr<DesktopBell> ExchangeDesktopBell(std::unique_ptr<DesktopBell> bell);
 TickObserver ExchangeTickObserver(TickObserver observer);
 }  // namespace detail
 
@@ -67,7 +62,6 @@ using ScopedMessageBoxHandler = ScopedHook<MessageBoxHandler, &detail::ExchangeM
 using ScopedBeepHandler = ScopedHook<BeepHandler, &detail::ExchangeBeepHandler>;
 using ScopedNotificationHandler =
     ScopedHook<NotificationHandler, &detail::ExchangeNotificationHandler>;
-using ScopedDesktopBell = ScopedHook<std::unique_ptr<DesktopBell>, &detail::ExchangeDesktopBell>;
 using ScopedTickObserver = ScopedHook<TickObserver, &detail::ExchangeTickObserver>;
 
 }  // namespace kelvane::winfw

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The program's message box and bell, and the seams tests put in their place.
+// The program's message box, and the seam tests put in its place.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "winfw/app.h"
+#include "winfw/alerts.h"
 #include "winfw/hooks.h"
+#include "winfw/main_window.h"
 #include "winfw/placement.h"
 #include "winfw/window_handle.h"
 
@@ -20,18 +21,6 @@ namespace {
 MessageBoxHandler& BoxHandler() {
     static MessageBoxHandler handler;
     return handler;
-}
-BeepHandler& BellHandler() {
-    static BeepHandler handler;
-    return handler;
-}
-std::unique_ptr<DesktopBell> RealDesktopBell() {
-    return std::make_unique<DesktopBell>(&MakeCanberraEventSounds, [] { QApplication::beep(); });
-}
-// Made at the first beep; its sound-server connection lives as long as it.
-std::unique_ptr<DesktopBell>& TheDesktopBell() {
-    static std::unique_ptr<DesktopBell> bell;
-    return bell;
 }
 // The icon a box's type asks for; an exclamation when it names none.
 QMessageBox::Icon IconOf(UINT type) {
@@ -86,14 +75,6 @@ MessageBoxHandler detail::ExchangeMessageBoxHandler(MessageBoxHandler handler) {
     return std::exchange(BoxHandler(), std::move(handler));
 }
 
-BeepHandler detail::ExchangeBeepHandler(BeepHandler handler) {
-    return std::exchange(BellHandler(), std::move(handler));
-}
-
-std::unique_ptr<DesktopBell> detail::ExchangeDesktopBell(std::unique_ptr<DesktopBell> bell) {
-    return std::exchange(TheDesktopBell(), std::move(bell));
-}
-
 }  // namespace kelvane::winfw
 
 namespace fw = kelvane::winfw;
@@ -102,9 +83,9 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     // The main window's newest popup owns it (and takes no input while it
     // is up); it opens beside the main window.
     HWND owner = fw::NewestModal();
-    if (!owner) owner = fw::LiveWindowOf(AfxGetMainWnd());
-    CWinApp* app = AfxGetApp();
-    const char* caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+    if (!owner) owner = fw::LiveWindowOf(fw::MainWindow());
+    const char* title = fw::ApplicationTitle();
+    const char* caption = title ? title : "";
     if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
     if (fw::BoxHandler()) return fw::BoxHandler()({text ? text : "", caption, type, owner});
     if (!QApplication::instance()) {
@@ -115,7 +96,7 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
 
     QWidget* parent = fw::IsWindow(owner) && owner->widget ? owner->widget->window() : nullptr;
     // Beside the main window, whatever box or dialog is up over it.
-    HWND main = fw::LiveWindowOf(AfxGetMainWnd());
+    HWND main = fw::LiveWindowOf(fw::MainWindow());
     QWidget* beside = main && main->widget ? main->widget->window() : parent;
     // On the heap: its owner may be destroyed while it is up, and takes it along.
     QPointer<QMessageBox> box = new fw::BesideBox(fw::IconOf(type), fw::FromText(caption),
@@ -135,15 +116,4 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     fw::UnregisterWindow(&handle);
     delete box.data();
     return IDOK;  // however it was dismissed
-}
-
-BOOL MessageBeep(UINT type) {
-    if (fw::BellHandler()) {
-        fw::BellHandler()(type);
-    } else if (QApplication::instance()) {
-        auto& bell = fw::TheDesktopBell();
-        if (!bell) bell = fw::RealDesktopBell();
-        bell->Ring();
-    }
-    return TRUE;
 }

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "winfw/app.h"
 #include "winfw/hooks.h"
+#include "winfw/main_window.h"
 #include "winfw/posted_messages.h"
 #include "winfw/qt_bridge.h"
 
@@ -110,9 +110,7 @@ void DestroyTopLevel(HWND window, bool deferIfBusy) {
     tops.erase(it);
 
     // A stale main-window pointer must not outlive its window.
-    if (CWinApp* app = AfxGetApp(); app && root->attached && app->m_pMainWnd == root->attached) {
-        app->m_pMainWnd = nullptr;
-    }
+    ForgetMainWindow(root->attached);
     PopModal(root.get());
     if (root->modalLoop) root->modalLoop->exit();
     root->modalLoop = nullptr;

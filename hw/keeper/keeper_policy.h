@@ -3,14 +3,16 @@
 // What the port keeper carries out: exactly the monitor's own transactions,
 // and nothing else.
 //
-//   SMBus read       address byte   command   control (start + protocol)
-//   LM75 (0x4C)      0x99           0x00      0x4C word data
-//   LM78 (0x2D)      0x5B           0x27      0x48 byte data
-//   ISA pair         index 0x27 written to 0x295, then data read at 0x296
+//   SMBus read   address byte       command                 control
+//   LM75         its read address   its temperature reg.    start | word data
+//   LM78         its read address   its temperature reg.    start | byte data
+//   ISA pair     the LM78's temperature register written to the index port,
+//                then the data port read
+// (the numbers are io/port_map.h's, the control bytes hw/piix4's).
 //
 // Around them, what the monitor's waits and reads do: reads of the host's
-// status (0x5F00) and data 0 (0x5F05), and the write-back of exactly the
-// status just read (writing 1 only clears a latched bit).
+// status and data 0, and the write-back of exactly the status just read
+// (writing 1 only clears a latched bit).
 //
 // A start is carried out only right after this keeper wrote that
 // transaction's read address and its command (status reads and write-backs
@@ -26,12 +28,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "hw/piix4/piix4_host.h"
 #include "io/port_map.h"
 
 namespace kelvane::hw::keeper {
 
-inline constexpr std::uint8_t kStartByteData = 0x48;  // start | protocol 010
-inline constexpr std::uint8_t kStartWordData = 0x4C;  // start | protocol 011
+inline constexpr std::uint8_t kStartByteData =
+    piix4::Piix4Host::kStartBit | piix4::Piix4Host::kByteDataProtocol;
+inline constexpr std::uint8_t kStartWordData =
+    piix4::Piix4Host::kStartBit | piix4::Piix4Host::kWordDataProtocol;
 
 struct SmbusRead {
     std::uint8_t addressByte;  // slave address << 1 | read
@@ -40,12 +45,12 @@ struct SmbusRead {
 };
 
 inline constexpr SmbusRead kMonitorReads[] = {
-    {io::port_map::ReadAddressByte(io::port_map::kLm75Address), 0x00, kStartWordData},
-    {io::port_map::ReadAddressByte(io::port_map::kLm78Address), 0x27, kStartByteData},
+    {io::port_map::ReadAddressByte(io::port_map::kLm75Address),
+     io::port_map::kLm75TemperatureRegister, kStartWordData},
+    {io::port_map::ReadAddressByte(io::port_map::kLm78Address),
+     io::port_map::kLm78TemperatureRegister, kStartByteData},
 };
-inline constexpr std::uint8_t kLm78Indexes[] = {0x27};
-
-static_assert(kMonitorReads[0].addressByte == 0x99 && kMonitorReads[1].addressByte == 0x5B);
+inline constexpr std::uint8_t kLm78Indexes[] = {io::port_map::kLm78TemperatureRegister};
 
 class KeeperPolicy {
 public:

@@ -119,7 +119,7 @@ void Send(int socket, const Report& report) {
     const Result<std::unique_ptr<io::PortBackend>> ports =
         direct::OpenDirectPorts(ranges, *options.io);
     if (!ports) Fail(socket, Kind::kNoAccess, ports.error());
-    if (const Status dropped = DropAllPrivileges(*options.privileges); !dropped) {
+    if (const Status dropped = process::DropAllPrivileges(*options.privileges); !dropped) {
         Fail(socket, Kind::kDropFailed, dropped.error());
     }
     if (const Status confined = AllowOnlySocketTraffic(socket); !confined) {

@@ -29,7 +29,7 @@
 #include <utility>
 
 #include "hw/direct/port_io.h"
-#include "hw/keeper/privileges.h"
+#include "hw/process/privileges.h"
 #include "hw/result.h"
 #include "io/ports.h"
 
@@ -40,8 +40,8 @@ namespace kelvane::hw::keeper {
 inline constexpr std::chrono::milliseconds kKeeperAnswerBound{250};
 
 struct KeeperOptions {
-    direct::PortIo* io = &direct::SystemPortIo();      // used in the keeper only
-    PrivilegeCalls* privileges = &SystemPrivileges();  // the keeper's own drop
+    direct::PortIo* io = &direct::SystemPortIo();                        // used in the keeper only
+    process::PrivilegeCalls* privileges = &process::SystemPrivileges();  // the keeper's own drop
     // The window process's bus sleeps; the clock's SleepFor when empty.
     std::function<void(std::uint32_t)> sleep = {};
     // How long the window process waits for each answer (real time).

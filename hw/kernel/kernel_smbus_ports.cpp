@@ -19,28 +19,41 @@ KernelSmbusPorts::KernelSmbusPorts(I2cDevCalls& calls, int fd, KernelRoadSetting
       bus_(calls, fd, settings.reads, std::move(settings.forcing)) {}
 
 std::uint8_t KernelSmbusPorts::ReadPortByte(std::uint16_t port) {
-    if (kHostPorts.Contains(port)) {
-        const std::uint8_t offset = kHostPorts.Offset(port);
-        const std::uint8_t value = host_.Read(offset);
-        if (offset == piix4::Piix4Host::kStatusOffset && hostHung_) {
-            return value | piix4::kHostBusy;
+    const piix4::DecodedPort decoded = piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case piix4::PortTarget::kHostRegister: {
+            const std::uint8_t value = host_.Read(decoded.hostOffset);
+            if (decoded.hostOffset == piix4::Piix4Host::kStatusOffset && hostHung_) {
+                return value | piix4::kHostBusy;
+            }
+            return value;
         }
-        return value;
+        case piix4::PortTarget::kLm78Index:
+            return lm78Index_;
+        case piix4::PortTarget::kLm78Data:
+            return bus_.ReadByteData(kLm78Address, lm78Index_).value_or(kNothingThere);
+        case piix4::PortTarget::kNothing:
+            break;
     }
-    if (port == kLm78IndexPort) return lm78Index_;
-    if (port == kLm78DataPort)
-        return bus_.ReadByteData(kLm78Address, lm78Index_).value_or(kNothingThere);
     return kNothingThere;
 }
 
 void KernelSmbusPorts::WritePortByte(std::uint16_t port, std::uint8_t value) {
-    if (kHostPorts.Contains(port)) {
-        const std::uint8_t offset = kHostPorts.Offset(port);
-        if (offset == piix4::Piix4Host::kAddressOffset) hostHung_ = false;
-        host_.Write(offset, value);
-        if (offset == piix4::Piix4Host::kControlOffset && bus_.TakeTimedOut()) hostHung_ = true;
-    } else if (port == kLm78IndexPort) {
-        lm78Index_ = value & kIndexMask;
+    const piix4::DecodedPort decoded = piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case piix4::PortTarget::kHostRegister:
+            if (decoded.hostOffset == piix4::Piix4Host::kAddressOffset) hostHung_ = false;
+            host_.Write(decoded.hostOffset, value);
+            if (decoded.hostOffset == piix4::Piix4Host::kControlOffset && bus_.TakeTimedOut()) {
+                hostHung_ = true;
+            }
+            break;
+        case piix4::PortTarget::kLm78Index:
+            lm78Index_ = value & kIndexMask;
+            break;
+        case piix4::PortTarget::kLm78Data:  // the road only reads
+        case piix4::PortTarget::kNothing:
+            break;
     }
 }
 

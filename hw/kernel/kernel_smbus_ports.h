@@ -21,6 +21,7 @@
 
 #include "hw/kernel/i2c_dev.h"
 #include "hw/kernel/i2c_dev_bus.h"
+#include "hw/piix4/board_ports.h"
 #include "hw/piix4/piix4_host.h"
 #include "io/port_map.h"
 #include "io/ports.h"
@@ -39,11 +40,10 @@ struct KernelRoadSettings {
 
 class KernelSmbusPorts final : public io::PortBackend {
 public:
-    static constexpr piix4::PortWindow kHostPorts{io::port_map::kHostBase};
-    static constexpr std::uint16_t kLm78IndexPort = io::port_map::kLm78IndexPort;
-    static constexpr std::uint16_t kLm78DataPort = io::port_map::kLm78DataPort;
+    static constexpr piix4::BoardPortLayout kLayout{
+        io::port_map::kHostBase, io::port_map::kLm78IndexPort, io::port_map::kLm78DataPort};
     static constexpr std::uint8_t kLm78Address = io::port_map::kLm78Address;
-    static_assert(piix4::PortWindow::kPorts == io::port_map::kHostPorts);
+    static_assert(piix4::kHostPorts == io::port_map::kHostPorts);
 
     // Takes the open descriptor of /dev/i2c-N; the calls must outlive it.
     KernelSmbusPorts(I2cDevCalls& calls, int fd, KernelRoadSettings settings = {});

@@ -20,16 +20,6 @@
 
 namespace kelvane::hw::piix4 {
 
-// Where the host's registers sit in the I/O space: eight ports from its base
-// (the board's is in io/port_map.h, which this pure model does not see).
-struct PortWindow {
-    static constexpr std::uint16_t kPorts = 8;
-    std::uint16_t base;
-
-    bool Contains(std::uint16_t port) const { return port >= base && port < base + kPorts; }
-    std::uint8_t Offset(std::uint16_t port) const { return static_cast<std::uint8_t>(port - base); }
-};
-
 class Piix4Host {
 public:
     static constexpr std::uint8_t kStatusOffset = 0;
@@ -42,6 +32,9 @@ public:
     // Host control bits.
     static constexpr std::uint8_t kKillBit = 0x02;
     static constexpr std::uint8_t kStartBit = 0x40;
+    // Host control's protocol field (bits 4-2), for the two reads a monitor makes.
+    static constexpr std::uint8_t kByteDataProtocol = 2 << 2;
+    static constexpr std::uint8_t kWordDataProtocol = 3 << 2;
 
     // The bus must outlive the host.
     explicit Piix4Host(TransferBus& bus);

@@ -2,7 +2,7 @@
 #pragma once
 // Choosing, once at start, what stands behind kelvane's ports:
 //   - the kernel road: the host's registers in front of /dev/i2c-N, the
-//     default wherever the kernel has an adapter for the host at 0x5F00;
+//     default wherever the kernel has an adapter for the SMBus host;
 //   - the direct ports, held by a keeper process, one monitor at a time (an
 //     exclusive lock under /run/lock): only when asked (--bus=ports) or
 //     when an administrator granted the program cap_sys_rawio (the
@@ -10,9 +10,12 @@
 //     and never on a range a kernel driver owns (port_owners.h), then or
 //     later (watched_ports.h);
 //   - otherwise a bus where nothing answers.
-// Every failure, and every road but the default kernel one, gets one line
-// on the diagnostics stream; the road's backend gives the same line as the
-// reason each chip it keeps from answering cannot (NoAnswerReason).
+// The machine's facts are gathered once (road_facts.h), the road decided
+// over them (road_decision.h), then carried out here; the words come last
+// (road_words.h). Every failure, and every road but the default kernel
+// one, gets one line on the diagnostics stream; the road's backend gives
+// the same line as the reason each chip it keeps from answering cannot
+// (NoAnswerReason).
 
 #include <filesystem>
 #include <memory>
@@ -24,16 +27,13 @@
 #include "hw/direct/port_io.h"
 #include "hw/keeper/port_keeper.h"
 #include "hw/kernel/i2c_dev.h"
+#include "hw/process/privileges.h"
 #include "hw/road/bus_option.h"
+#include "hw/road/road_decision.h"
+#include "hw/road/road_facts.h"
 #include "io/ports.h"
 
 namespace kelvane::hw::road {
-
-// The program's ports on the direct road.
-struct ProgramPorts {
-    direct::PortRange lm78Isa;    // the index/data pair
-    direct::PortRange smbusHost;  // the host's registers the monitor uses
-};
 
 // Everything the choice reads or calls on the machine, for tests to replace.
 struct RoadSystem {
@@ -45,7 +45,7 @@ struct RoadSystem {
     bool machineHasPortIo = direct::MachineHasPortIo();
     // cap_sys_rawio granted to the program (root has it too): the consent
     // that lets --bus=auto take the raw ports.
-    bool rawIoGranted = keeper::CurrentRawIoRight().permitted;
+    bool rawIoGranted = process::CurrentRawIoRight().permitted;
 };
 
 struct Road {
@@ -60,6 +60,9 @@ struct Road {
     std::string device;
     std::vector<direct::PortRange> granted;
     pid_t keeper = 0;
+    // The decision as carried out: where a step failed, its reason stands
+    // in for the road's and the chips'.
+    RoadDecision decision;
 };
 
 // Call before any thread or window exists (it may fork the keeper); drop

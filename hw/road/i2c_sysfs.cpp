@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <string_view>
 #include <system_error>
+
+#include "io/port_map.h"
 
 namespace kelvane::hw::road {
 namespace {
@@ -14,7 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kAdapterDirectories[] = {"sys/bus/i2c/devices", "sys/class/i2c-adapter"};
-constexpr std::string_view kHostSuffix = " at 5f00";
+// How i2c-piix4 ends the name of its adapter for the host: " at 5f00".
+std::string HostSuffix() {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, " at %04x", io::port_map::kHostBase);
+    return suffix;
+}
 
 // N of a directory named "i2c-N".
 std::optional<int> AdapterNumber(const std::string& entry) {
@@ -37,6 +45,7 @@ std::optional<std::string> ReadName(const fs::path& file) {
 }
 
 bool NamesTheHost(std::string_view name) {
+    static const std::string kHostSuffix = HostSuffix();
     if (name.size() < kHostSuffix.size()) return false;
     const std::string_view tail = name.substr(name.size() - kHostSuffix.size());
     return std::equal(tail.begin(), tail.end(), kHostSuffix.begin(), [](char a, char b) {

@@ -12,11 +12,12 @@ namespace kelvane::hw::road {
 
 struct I2cAdapter {
     int number = -1;   // N of /dev/i2c-N
-    std::string name;  // "SMBus PIIX4 adapter at 5f00"
+    std::string name;  // "SMBus PIIX4 adapter at " and the base
 };
 
-// The lowest-numbered adapter whose name ends in " at 5f00" (any case), as
-// i2c-piix4 names the host at 0x5F00; from /sys/bus/i2c/devices/i2c-*/name
+// The lowest-numbered adapter whose name ends in " at " and the host's base
+// in four hex digits (any case), as i2c-piix4 names its adapter for the
+// host; from /sys/bus/i2c/devices/i2c-*/name
 // or /sys/class/i2c-adapter/*/name.
 std::optional<I2cAdapter> FindHostAdapter(const std::filesystem::path& root);
 

@@ -13,9 +13,7 @@ std::uint16_t Lm75::Encode(int halfDegrees) {
     return static_cast<std::uint16_t>(static_cast<std::int16_t>(halfDegrees * 128));
 }
 
-bool Lm75::Acknowledges(std::uint8_t address) const {
-    return present_ && !stopsAnswering_ && address == kAddress;
-}
+bool Lm75::Acknowledges(std::uint8_t address) const { return present_ && address == kAddress; }
 
 void Lm75::BeginWrite() {
     expectPointer_ = true;

@@ -24,7 +24,6 @@ public:
 
     void SetPresent(bool present) { present_ = present; }
     bool Present() const { return present_; }
-    void SetStopsAnswering(bool stops) { stopsAnswering_ = stops; }
 
     void SetTemperature(double celsius);
     double Temperature() const { return halfDegrees_ / 2.0; }
@@ -48,7 +47,6 @@ private:
     std::uint16_t RegisterWord() const;
 
     bool present_ = true;
-    bool stopsAnswering_ = false;
     int halfDegrees_ = 50;  // 25 C until told otherwise
     Source source_;
     std::optional<std::uint8_t> temperatureByte_;

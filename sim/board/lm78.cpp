@@ -23,24 +23,23 @@ void Lm78::SetTemperature(double celsius) {
 std::uint8_t Lm78::ReadIndexPort() const {
     // The chip never has a conversion in progress that blocks the port, so
     // the busy bit reads clear.
-    return IsaAnswers() ? isaIndex_ : kFloating;
+    return isaPresent_ ? isaIndex_ : kFloating;
 }
 
 void Lm78::WriteIndexPort(std::uint8_t value) {
-    if (IsaAnswers()) isaIndex_ = value & kIndexMask;
+    if (isaPresent_) isaIndex_ = value & kIndexMask;
 }
 
-std::uint8_t Lm78::ReadDataPort() { return IsaAnswers() ? ReadRegister(isaIndex_) : kFloating; }
+std::uint8_t Lm78::ReadDataPort() { return isaPresent_ ? ReadRegister(isaIndex_) : kFloating; }
 
 void Lm78::WriteDataPort(std::uint8_t value) {
-    if (IsaAnswers()) WriteRegister(isaIndex_, value);
+    if (isaPresent_) WriteRegister(isaIndex_, value);
 }
 
 // The serial address register holds the address in its low seven bits; a
 // write to it takes effect from the next transfer.
 bool Lm78::Acknowledges(std::uint8_t address) const {
-    return smbusPresent_ && !stopsAnswering_ &&
-           address == (registers_[kSerialAddressRegister] & kAddressMask);
+    return smbusPresent_ && address == (registers_[kSerialAddressRegister] & kAddressMask);
 }
 
 void Lm78::BeginWrite() { expectPointer_ = true; }

@@ -32,7 +32,6 @@ public:
     void SetSmbusPresent(bool present) { smbusPresent_ = present; }
     bool IsaPresent() const { return isaPresent_; }
     bool SmbusPresent() const { return smbusPresent_; }
-    void SetStopsAnswering(bool stops) { stopsAnswering_ = stops; }
 
     void SetTemperature(double celsius);
     double Temperature() const { return degrees_; }
@@ -41,7 +40,7 @@ public:
     // faulty or scripted chip might; nullopt goes back to the conversion.
     void SetTemperatureByte(std::optional<std::uint8_t> byte) { temperatureByte_ = byte; }
 
-    // The ISA pair; an absent or silent chip floats the bus high.
+    // The ISA pair; with the chip absent from it, the bus floats high.
     std::uint8_t ReadIndexPort() const;
     void WriteIndexPort(std::uint8_t value);
     std::uint8_t ReadDataPort();
@@ -55,13 +54,11 @@ public:
     std::uint8_t ReadByte() override;
 
 private:
-    bool IsaAnswers() const { return isaPresent_ && !stopsAnswering_; }
     std::uint8_t ReadRegister(std::uint8_t index);
     void WriteRegister(std::uint8_t index, std::uint8_t value);
 
     bool isaPresent_ = true;
     bool smbusPresent_ = true;
-    bool stopsAnswering_ = false;
     int degrees_ = 25;
     Source source_;
     std::optional<std::uint8_t> temperatureByte_;

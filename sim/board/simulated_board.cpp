@@ -4,18 +4,20 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "hw/piix4/board_ports.h"
 #include "hw/piix4/piix4_host.h"
 #include "io/port_map.h"
 #include "sim/board/device_bus.h"
+#include "sim/board/faulty_chips.h"
 #include "sim/board/faulty_host.h"
 #include "sim/board/lm75.h"
 #include "sim/board/lm78.h"
 
 namespace kelvane::sim::board {
 namespace {
-constexpr hw::piix4::PortWindow kHostPorts{io::port_map::kHostBase};
-constexpr std::uint16_t kLm78IndexPort = io::port_map::kLm78IndexPort;
-constexpr std::uint16_t kLm78DataPort = io::port_map::kLm78DataPort;
+using hw::piix4::PortTarget;
+constexpr hw::piix4::BoardPortLayout kLayout{io::port_map::kHostBase, io::port_map::kLm78IndexPort,
+                                             io::port_map::kLm78DataPort};
 constexpr std::uint8_t kNothingThere = 0xFF;  // an undriven ISA bus reads high
 }  // namespace
 
@@ -29,7 +31,10 @@ struct SimulatedBoard::State {
 
     Lm78 lm78;
     Lm75 lm75;
-    DeviceBus bus{{&lm78, &lm75}};
+    FaultyDevice faultyLm78{lm78};
+    FaultyDevice faultyLm75{lm75};
+    FaultyIsaPair faultyIsa{lm78};
+    DeviceBus bus{{&faultyLm78, &faultyLm75}};
     TransactionLog log;
     hw::piix4::Piix4Host host{bus};
     FaultyHost faultyHost{host};
@@ -46,24 +51,37 @@ SimulatedBoard::~SimulatedBoard() = default;
 std::uint8_t SimulatedBoard::ReadPortByte(std::uint16_t port) {
     const std::lock_guard lock(state_->mutex);
     ++state_->portAccesses;
-    if (kHostPorts.Contains(port)) {
-        return state_->hostPresent ? state_->faultyHost.Read(kHostPorts.Offset(port))
-                                   : kNothingThere;
+    const hw::piix4::DecodedPort decoded = hw::piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case PortTarget::kHostRegister:
+            return state_->hostPresent ? state_->faultyHost.Read(decoded.hostOffset)
+                                       : kNothingThere;
+        case PortTarget::kLm78Index:
+            return state_->faultyIsa.ReadIndexPort();
+        case PortTarget::kLm78Data:
+            return state_->faultyIsa.ReadDataPort();
+        case PortTarget::kNothing:
+            break;
     }
-    if (port == kLm78IndexPort) return state_->lm78.ReadIndexPort();
-    if (port == kLm78DataPort) return state_->lm78.ReadDataPort();
     return kNothingThere;
 }
 
 void SimulatedBoard::WritePortByte(std::uint16_t port, std::uint8_t value) {
     const std::lock_guard lock(state_->mutex);
     ++state_->portAccesses;
-    if (kHostPorts.Contains(port)) {
-        if (state_->hostPresent) state_->faultyHost.Write(kHostPorts.Offset(port), value);
-    } else if (port == kLm78IndexPort) {
-        state_->lm78.WriteIndexPort(value);
-    } else if (port == kLm78DataPort) {
-        state_->lm78.WriteDataPort(value);
+    const hw::piix4::DecodedPort decoded = hw::piix4::DecodePort(kLayout, port);
+    switch (decoded.target) {
+        case PortTarget::kHostRegister:
+            if (state_->hostPresent) state_->faultyHost.Write(decoded.hostOffset, value);
+            break;
+        case PortTarget::kLm78Index:
+            state_->faultyIsa.WriteIndexPort(value);
+            break;
+        case PortTarget::kLm78Data:
+            state_->faultyIsa.WriteDataPort(value);
+            break;
+        case PortTarget::kNothing:
+            break;
     }
 }
 
@@ -151,8 +169,9 @@ void SimulatedBoard::SetFaults(const Faults& faults) {
     state_->faultyHost.SetStuckBusy(faults.hostStuckBusy);
     state_->faultyHost.SetErrorBitStuck(faults.errorBitStuck);
     state_->faultyHost.SetGarbageInData0(faults.garbageInData0);
-    state_->lm78.SetStopsAnswering(faults.lm78StopsAnswering);
-    state_->lm75.SetStopsAnswering(faults.lm75StopsAnswering);
+    state_->faultyLm78.SetStopsAnswering(faults.lm78StopsAnswering);
+    state_->faultyIsa.SetStopsAnswering(faults.lm78StopsAnswering);
+    state_->faultyLm75.SetStopsAnswering(faults.lm75StopsAnswering);
 }
 
 const Faults& SimulatedBoard::GetFaults() const {

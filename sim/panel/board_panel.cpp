@@ -9,7 +9,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <deque>
+#include <string>
 
+#include "io/port_map.h"
 #include "sim/panel/chip_group.h"
 #include "sim/panel/timed_fault.h"
 #include "winfw/app.h"
@@ -22,6 +26,19 @@ namespace {
 
 using board::Faults;
 using board::SimulatedBoard;
+namespace map = io::port_map;
+
+// `format` with one number in it, kept for the program's life: the chip
+// groups hold their texts as plain C strings.
+const char* Numbered(const char* format, unsigned number) {
+    static std::deque<std::string> kept;  // grows without moving what it holds
+    char text[80];
+    std::snprintf(text, sizeof text, format, number);
+    for (const std::string& known : kept) {
+        if (known == text) return known.c_str();
+    }
+    return kept.emplace_back(text).c_str();
+}
 
 constexpr int kPlacementPollMs = 100;
 constexpr int kSettlePolls = 10;  // unchanged frames for a second: placed for good
@@ -30,10 +47,10 @@ constexpr int kSettlePolls = 10;  // unchanged frames for a second: placed for g
 ChipGroup::Chip Lm78() {
     return {.name = "LM78",
             .title = "LM78: system temperature",
-            .presence = {{"On the ISA pair (0x295)", "IsaPresent", &SimulatedBoard::Lm78IsaPresent,
-                          &SimulatedBoard::SetLm78IsaPresent},
-                         {"On the SMBus (0x2D)", "SmbusPresent", &SimulatedBoard::Lm78SmbusPresent,
-                          &SimulatedBoard::SetLm78SmbusPresent}},
+            .presence = {{Numbered("On the ISA pair (0x%X)", map::kLm78IndexPort), "IsaPresent",
+                          &SimulatedBoard::Lm78IsaPresent, &SimulatedBoard::SetLm78IsaPresent},
+                         {Numbered("On the SMBus (0x%02X)", map::kLm78Address), "SmbusPresent",
+                          &SimulatedBoard::Lm78SmbusPresent, &SimulatedBoard::SetLm78SmbusPresent}},
             .stopsAnswering = &Faults::lm78StopsAnswering,
             .stepsPerDegree = 1,
             .temperature = {&SimulatedBoard::Lm78Temperature, &SimulatedBoard::SetLm78Temperature,
@@ -42,7 +59,7 @@ ChipGroup::Chip Lm78() {
 
 ChipGroup::Chip Lm75() {
     return {.name = "LM75",
-            .title = "LM75: CPU temperature (SMBus 0x4C)",
+            .title = Numbered("LM75: CPU temperature (SMBus 0x%02X)", map::kLm75Address),
             .presence = {{"Present", "Present", &SimulatedBoard::Lm75Present,
                           &SimulatedBoard::SetLm75Present}},
             .stopsAnswering = &Faults::lm75StopsAnswering,
@@ -117,7 +134,7 @@ BoardPanel::~BoardPanel() {
 }
 
 QWidget* BoardPanel::BuildHost() {
-    auto* group = new QGroupBox(QStringLiteral("SMBus host (PIIX4 at 0x5F00)"));
+    auto* group = new QGroupBox(QString::asprintf("SMBus host (PIIX4 at 0x%04X)", map::kHostBase));
     auto* grid = new QGridLayout(group);
     HostControls& host = c_.host;
     // The host itself and the poll count on top; its registers' faults

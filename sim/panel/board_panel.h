@@ -23,11 +23,11 @@
 
 #include "io/ports.h"
 #include "sim/board/simulated_board.h"
+#include "sim/panel/access_reporting_ports.h"
 #include "sim/panel/bus_view.h"
 #include "sim/panel/chip_group.h"
 #include "sim/panel/deferred_update.h"
 #include "sim/panel/host_sensors.h"
-#include "sim/panel/watched_ports.h"
 #include "winfw/hooks.h"
 
 class QCheckBox;
@@ -120,7 +120,7 @@ private:
 
     // A poll's accesses spread over its 420 ms of sleeps: shown together.
     DeferredUpdate busUpdate_{[this] { ShowBus(); }, std::chrono::milliseconds(500)};
-    WatchedPorts ports_{board_, [this] { busUpdate_.Request(); }};
+    AccessReportingPorts ports_{board_, [this] { busUpdate_.Request(); }};
 
     std::optional<winfw::ScopedTickObserver> tickObserver_;
     QTimer* placement_ = nullptr;

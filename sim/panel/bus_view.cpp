@@ -93,7 +93,8 @@ BusView::BusView() {
     // Widths from the widest text each column shows, once, rather than
     // measuring the rows on every refresh.
     const QFontMetrics metrics(rows_->font());
-    const char* widest[kColumns] = {"0x4C read", "0x27", "word data", "NACK", "0x00 0x00", "INTR"};
+    // (The font is fixed: any two hex digits are as wide as the address's.)
+    const char* widest[kColumns] = {"0xFF read", "0x27", "word data", "NACK", "0x00 0x00", "INTR"};
     const QFontMetrics headerMetrics = rows_->header()->fontMetrics();
     const int padding = metrics.horizontalAdvance(QLatin1Char(' ')) + 8;
     for (int column = 0; column < kColumns; ++column) {

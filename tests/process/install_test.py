@@ -22,7 +22,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from monitor_process import MONITOR_SHOWN, Program
+from monitor_process import MONITOR_SHOWN, Program, program_environment
 
 ARGS = None
 ROOT = None  # the DESTDIR
@@ -40,13 +40,7 @@ def run(command, env=None, timeout=60):
 
 
 def run_program(name, arguments, env=None):
-    return run([installed("bin", name)] + arguments, env=env)
-
-
-def environment_without_display(**extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(extra)
-    return env
+    return run([installed("bin", name)] + arguments, env=env or program_environment())
 
 
 def rendered_man_page(path):
@@ -312,7 +306,7 @@ class CommandLine(unittest.TestCase):
 
 class NoDisplay(unittest.TestCase):
     def test_one_line_and_status_1_where_no_display_is_named(self):
-        env = environment_without_display(QT_QPA_PLATFORM="xcb")
+        env = program_environment(QT_QPA_PLATFORM="xcb")
         for name in PROGRAMS:
             result = run_program(name, [], env=env)
             self.assertEqual((result.returncode, result.stdout), (1, ""), name)
@@ -342,7 +336,7 @@ class NoDisplay(unittest.TestCase):
         for arguments, variables, tail in cases:
             for name in PROGRAMS:
                 with self.subTest(name=name, arguments=arguments, variables=variables):
-                    env = environment_without_display(
+                    env = program_environment(
                         **{k: v for k, v in variables.items() if v is not None})
                     for unset in (k for k, v in variables.items() if v is None):
                         env.pop(unset, None)
@@ -356,7 +350,7 @@ class NoDisplay(unittest.TestCase):
     def test_a_display_argument_is_the_display_tried(self):
         display = next(f":{n}" for n in range(4000, 5000)
                        if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
-        env = environment_without_display(QT_QPA_PLATFORM="xcb")
+        env = program_environment(QT_QPA_PLATFORM="xcb")
         for name in PROGRAMS:
             result = run_program(name, ["-display", display], env=env)
             self.assertEqual((result.returncode, result.stdout), (1, ""), name)
@@ -368,7 +362,7 @@ class NoDisplay(unittest.TestCase):
     def test_one_line_and_status_1_where_the_display_does_not_answer(self):
         display = next(f":{n}" for n in range(4000, 5000)
                        if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
-        env = environment_without_display(QT_QPA_PLATFORM="xcb", DISPLAY=display)
+        env = program_environment(QT_QPA_PLATFORM="xcb", DISPLAY=display)
         for name in PROGRAMS:
             result = run_program(name, [], env=env)
             self.assertEqual((result.returncode, result.stdout), (1, ""), name)

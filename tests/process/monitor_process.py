@@ -13,6 +13,13 @@ DEADLINE_SECONDS = 30  # to start, or to end: a bound for a slow build, not a ti
 MONITOR_SHOWN = 'kelvane.windows: shown "Quillon Technology CO., LTD."'
 CPU_BOX = 'kelvane.windows: message box "The CPU is overheating!"'
 SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+# A session bus address that points nowhere: the bus library then fails at
+# once, where with no address at all it would launch a bus through
+# dbus-launch, which opens a second connection to the program's display.
+NO_SESSION_BUS = "unix:path=/nonexistent/kelvane-tests-have-no-session-bus"
+# What ties a program to the desktop that ran the tests.
+DESKTOP_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS",
+                     "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE", "AT_SPI_BUS_ADDRESS")
 
 
 def default_signals():
@@ -21,13 +28,20 @@ def default_signals():
         signal.signal(signo, signal.SIG_DFL)
 
 
+def program_environment(**variables):
+    """The environment to start a program in: the tests' own, without the
+    desktop's display and session bus (the program gets none), plus
+    `variables`, which may give it a display or a bus of its own."""
+    env = {k: v for k, v in os.environ.items() if k not in DESKTOP_VARIABLES}
+    env.update(DBUS_SESSION_BUS_ADDRESS=NO_SESSION_BUS, **variables)
+    return env
+
+
 class Program:
     def __init__(self, command, platform_variable="offscreen", **variables):
         """`platform_variable`: QT_QPA_PLATFORM, or None to leave it unset;
         `variables`: more of the environment (DISPLAY=...)."""
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env.update(QT_LOGGING_RULES="kelvane.windows.debug=true", **variables)
+        env = program_environment(QT_LOGGING_RULES="kelvane.windows.debug=true", **variables)
         if platform_variable:
             env.update(QT_QPA_PLATFORM=platform_variable)
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,

@@ -23,9 +23,7 @@ BAD = "[monitor]\nsys_limit=200\ncpu_limit=70\n"
 
 def run_once(command, config_home):
     """Starts the program, waits for its window, ends it; its stderr."""
-    program = Program(command, XDG_CONFIG_HOME=config_home,
-                      # No session bus: nothing may autolaunch one.
-                      DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")
+    program = Program(command, XDG_CONFIG_HOME=config_home)
     try:
         shown = program.wait_for(MONITOR_SHOWN)
         status, _ = program.end_with(signal.SIGTERM)

@@ -15,7 +15,7 @@ import sys
 import time
 import unittest
 
-from monitor_process import start_xvfb
+from monitor_process import program_environment, start_xvfb
 
 ARGS = None
 MONITOR_TITLE = "Quillon Technology CO., LTD."
@@ -36,8 +36,7 @@ class WindowNames(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server, cls.display = start_xvfb()
-        cls.env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
-        cls.env.update(DISPLAY=cls.display, QT_QPA_PLATFORM="xcb")
+        cls.env = program_environment(DISPLAY=cls.display, QT_QPA_PLATFORM="xcb")
 
     @classmethod
     def tearDownClass(cls):

@@ -1,7 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "winfw/desktop_bell.h"
+#include "desktop/bell.h"
 
-namespace kelvane::winfw {
+#include <QApplication>
+#include <utility>
+
+namespace kelvane::desktop {
+namespace {
+
+std::unique_ptr<DesktopBell>& TheDesktopBell() {
+    static std::unique_ptr<DesktopBell> bell;
+    return bell;
+}
+
+}  // namespace
 
 DesktopBell::DesktopBell(MakeSounds makeSounds, std::function<void()> xBell)
     : makeSounds_(std::move(makeSounds)), xBell_(std::move(xBell)) {}
@@ -34,4 +45,17 @@ BellWay DesktopBell::Ring() {
     return BellWay::kXBell;
 }
 
-}  // namespace kelvane::winfw
+void RingTheDesktopBell() {
+    auto& bell = TheDesktopBell();
+    if (!bell) {
+        bell =
+            std::make_unique<DesktopBell>(&MakeCanberraEventSounds, [] { QApplication::beep(); });
+    }
+    bell->Ring();
+}
+
+std::unique_ptr<DesktopBell> detail::ExchangeDesktopBell(std::unique_ptr<DesktopBell> bell) {
+    return std::exchange(TheDesktopBell(), std::move(bell));
+}
+
+}  // namespace kelvane::desktop

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The bell behind MessageBeep: the desktop sound theme's "bell" event
-// through a sound server (PulseAudio, or PipeWire's PulseAudio server) when
-// one answers, else the X bell. One beep per ring, never both.
+// The bell behind MessageBeep, once the desktop is in place (desktop.h):
+// the desktop sound theme's "bell" event through a sound server
+// (PulseAudio, or PipeWire's PulseAudio server) when one answers, else the
+// X bell. One beep per ring, never both.
 
 #include <functional>
 #include <memory>
 
-namespace kelvane::winfw {
+#include "winfw/hooks.h"
+
+namespace kelvane::desktop {
 
 // A connection to the sound server that plays the theme's event sounds:
 // libcanberra in the program, a fake in tests.
@@ -53,4 +56,17 @@ private:
     int ringsBeforeTry_ = 0;
 };
 
-}  // namespace kelvane::winfw
+// Rings the program's bell (libcanberra, the X bell), made at the first
+// ring: its sound-server connection lives as long as it.
+void RingTheDesktopBell();
+
+namespace detail {
+// Puts its argument in place of the program's bell and gives back what was
+// there; nullptr is the real one.
+std::unique_ptr<DesktopBell> ExchangeDesktopBell(std::unique_ptr<DesktopBell> bell);
+}  // namespace detail
+
+using ScopedDesktopBell =
+    winfw::ScopedHook<std::unique_ptr<DesktopBell>, &detail::ExchangeDesktopBell>;
+
+}  // namespace kelvane::desktop

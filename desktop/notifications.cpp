@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "winfw/desktop_notifications.h"
+#include "desktop/notifications.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -11,12 +11,7 @@
 #include <QVariantMap>
 #include <utility>
 
-#include "winfw/app.h"
-#include "winfw/hooks.h"
-#include "winfw/icon.h"
-#include "winfw/window_handle.h"
-
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 namespace {
 
 Q_LOGGING_CATEGORY(lcNotifications, "kelvane.notifications", QtWarningMsg)
@@ -32,11 +27,6 @@ bool SessionBusKnown() {
 QDBusConnection SessionBus() {
     return SessionBusKnown() ? QDBusConnection::sessionBus()
                              : QDBusConnection(QStringLiteral("kelvane-no-session-bus"));
-}
-
-NotificationHandler& Handler() {
-    static NotificationHandler handler;
-    return handler;
 }
 
 }  // namespace
@@ -83,21 +73,4 @@ DesktopNotifications& TheDesktopNotifications() {
     return *notifications;
 }
 
-NotificationHandler detail::ExchangeNotificationHandler(NotificationHandler handler) {
-    return std::exchange(Handler(), std::move(handler));
-}
-
-}  // namespace kelvane::winfw
-
-namespace fw = kelvane::winfw;
-
-void NotifyDesktop(const char* summary, const char* body, HICON icon) {
-    const char* iconName = icon ? icon->themeName : nullptr;
-    if (fw::Handler()) {
-        fw::Handler()({summary ? summary : "", body ? body : "", iconName});
-        return;
-    }
-    if (!QCoreApplication::instance()) return;
-    fw::TheDesktopNotifications().Notify(fw::FromText(summary), fw::FromText(body),
-                                         fw::FromText(iconName));
-}
+}  // namespace kelvane::desktop

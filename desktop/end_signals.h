@@ -6,7 +6,7 @@
 // close_on_signals.h), and a program that ends before it has any window
 // ends with status 0 instead of its own.
 
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 
 // First thing in main. Installs the handler, which records the signal and
 // nothing else: it opens no descriptor and allocates nothing, so whatever
@@ -17,4 +17,4 @@ void RecordEndSignals() noexcept;
 // The signal recorded since, or 0.
 int RecordedEndSignal() noexcept;
 
-}  // namespace kelvane::winfw
+}  // namespace kelvane::desktop

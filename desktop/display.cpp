@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The display check, and the making of the application object with it.
 
-#include "winfw/display.h"
+#include "desktop/display.h"
 
 #include <signal.h>
 
@@ -12,10 +12,10 @@
 #include <mutex>
 #include <vector>
 
-#include "winfw/end_signals.h"
-#include "winfw/qt_bridge.h"
+#include "desktop/end_signals.h"
+#include "desktop/open_application.h"
 
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 namespace {
 
 std::optional<std::string> Variable(const char* name) {
@@ -52,6 +52,14 @@ std::string Describe(const char* name, const std::optional<std::string>& value) 
 }
 
 }  // namespace
+
+void PreferXcbUnderWayland() {
+    // Native Wayland clients can neither stay on top nor ring the bell; the
+    // X server of the session can do both.
+    if (Variable("WAYLAND_DISPLAY") && Variable("DISPLAY") && !Variable("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+}
 
 DisplayRequest CurrentDisplayRequest(int argc, char** argv) {
     DisplayRequest request;
@@ -235,4 +243,4 @@ std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv) {
     return application;
 }
 
-}  // namespace kelvane::winfw
+}  // namespace kelvane::desktop

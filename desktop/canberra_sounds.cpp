@@ -7,9 +7,9 @@
 #include <QGuiApplication>
 #include <string>
 
-#include "winfw/desktop_bell.h"
+#include "desktop/bell.h"
 
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 namespace {
 
 class CanberraEventSounds final : public EventSounds {
@@ -53,4 +53,4 @@ std::unique_ptr<EventSounds> MakeCanberraEventSounds() {
     return std::make_unique<CanberraEventSounds>();
 }
 
-}  // namespace kelvane::winfw
+}  // namespace kelvane::desktop

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "winfw/close_on_signals.h"
+#include "desktop/close_on_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,10 +14,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "winfw/end_signals.h"
+#include "desktop/end_signals.h"
 #include "winfw/window_handle.h"
 
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -115,14 +115,14 @@ void CloseOnSignals::OnReadable() {
     int last = 0;
     for (ssize_t n; (n = read(pipe_[0], bytes, sizeof bytes)) > 0;) last = bytes[n - 1];
     if (last == 0) return;
-    qCDebug(lcWindows) << "signal" << last << "closes the windows";
+    qCDebug(winfw::lcWindows) << "signal" << last << "closes the windows";
     CloseStep();
 }
 
 void CloseOnSignals::CloseStep() {
-    HWND window = NewestOpenModal();
+    HWND window = winfw::NewestOpenModal();
     if (!window) {
-        if (NewestModal()) {
+        if (winfw::NewestModal()) {
             // Only windows already ended are left; their loops return next.
             QTimer::singleShot(0, notifier_.get(), [this] { CloseStep(); });
         } else {
@@ -132,12 +132,12 @@ void CloseOnSignals::CloseStep() {
         return;
     }
     {
-        DeliveryScope scope;
-        if (window->kind == WindowKind::MessageBox) {
+        winfw::DeliveryScope scope;
+        if (window->kind == winfw::WindowKind::MessageBox) {
             if (auto* box = qobject_cast<QDialog*>(window->widget.data())) box->reject();
         } else {
             // The dialog decides, as for a click on Close: by default it cancels.
-            Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            winfw::Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
     }
     // The window under it ends once this one's loop has returned, and a
@@ -145,4 +145,4 @@ void CloseOnSignals::CloseStep() {
     QTimer::singleShot(0, notifier_.get(), [this] { CloseStep(); });
 }
 
-}  // namespace kelvane::winfw
+}  // namespace kelvane::desktop

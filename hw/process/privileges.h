@@ -4,16 +4,17 @@
 // (effective, permitted, inheritable, ambient, and the bounding set where
 // that is allowed) and, with no-new-privileges, the chance of regaining any
 // through execve. Each step's result is checked; a step that fails and
-// would leave a right behind stops the program.
+// would leave a right behind is a failure, which the caller must not run
+// past. And what the process checks of its own rights at start. Facts
+// only: the mains word the lines they print.
 
 #include <sys/types.h>
 
-#include <ostream>
 #include <string>
 
 #include "hw/result.h"
 
-namespace kelvane::hw::keeper {
+namespace kelvane::hw::process {
 
 // The libcap-ng and prctl calls. A failure's code is the errno, or for
 // libcap-ng's capng_apply, which gives none, minus what it returned.
@@ -36,10 +37,6 @@ PrivilegeCalls& SystemPrivileges();
 // failed, and how.
 Status DropAllPrivileges(PrivilegeCalls& calls);
 
-// The same; on failure one line on `diagnostics`, then exit status 1.
-void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programName,
-                             std::ostream& diagnostics);
-
 struct ProcessIds {
     uid_t uid, euid;
     gid_t gid, egid;
@@ -47,9 +44,8 @@ struct ProcessIds {
 ProcessIds CurrentProcessIds();
 
 // Installed setuid or setgid, the program would run with another's rights
-// that no capability drop takes away: then fails, the line refusing it
-// (without its newline) in the error's detail.
-Status CheckNotSetId(const ProcessIds& ids, const std::string& programPath);
+// that no capability drop takes away: then fails (EPERM).
+Status CheckNotSetId(const ProcessIds& ids);
 
 // What the process holds of the right to raw I/O ports. Granted to the
 // program file by an administrator (setcap), it is in the permitted set:
@@ -61,17 +57,16 @@ struct RawIoRight {
 RawIoRight CurrentRawIoRight();
 
 // cap_sys_rawio as an ambient capability passes on to every program the
-// granting process starts, so it is no consent to this one: then fails, the
-// line refusing it (without its newline) in the error's detail.
-Status CheckRawIoNotAmbient(const RawIoRight& right, const std::string& programPath);
+// granting process starts, so it is no consent to this one: then fails
+// (EPERM).
+Status CheckRawIoNotAmbient(const RawIoRight& right);
 
-// As root, the line (without its newline) that says to run as the user,
-// with the capability granted; empty for anyone else.
-std::string RootAdvice(const ProcessIds& ids, const std::string& programPath);
+// Root by its real or effective user id (the root group alone is not).
+bool RunsAsRoot(const ProcessIds& ids);
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // none the program opens later (the port keeper's socket, the lock) can
 // land there and take stdout's or stderr's writes. Call it first of all.
 Status OpenStandardDescriptors();
 
-}  // namespace kelvane::hw::keeper
+}  // namespace kelvane::hw::process

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hw/keeper/privileges.h"
+#include "hw/process/privileges.h"
 
 #include <cap-ng.h>
 #include <fcntl.h>
@@ -8,9 +8,8 @@
 
 #include <linux/capability.h>
 #include <cerrno>
-#include <cstdlib>
 
-namespace kelvane::hw::keeper {
+namespace kelvane::hw::process {
 namespace {
 
 Status ErrnoResult(int result) {
@@ -87,32 +86,11 @@ Status DropAllPrivileges(PrivilegeCalls& calls) {
     return {};
 }
 
-void DropAllPrivilegesOrExit(PrivilegeCalls& calls, const std::string& programName,
-                             std::ostream& diagnostics) {
-    const Status dropped = DropAllPrivileges(calls);
-    if (dropped) return;
-    diagnostics << programName << ": could not give up its privileges (" << dropped.error().detail
-                << "); stopping rather than running with them. Report this as a bug.\n";
-    diagnostics.flush();
-    std::exit(1);
-}
-
 ProcessIds CurrentProcessIds() { return {getuid(), geteuid(), getgid(), getegid()}; }
 
-namespace {
-std::string ProgramName(const std::string& programPath) {
-    const std::size_t slash = programPath.rfind('/');
-    return slash == std::string::npos ? programPath : programPath.substr(slash + 1);
-}
-}  // namespace
-
-Status CheckNotSetId(const ProcessIds& ids, const std::string& programPath) {
+Status CheckNotSetId(const ProcessIds& ids) {
     if (ids.uid == ids.euid && ids.gid == ids.egid) return {};
-    const std::string refusal =
-        ProgramName(programPath) +
-        ": refusing to run setuid or setgid; only file capabilities are supported: " +
-        "sudo chmod u-s,g-s " + programPath + " && sudo setcap cap_sys_rawio+ep " + programPath;
-    return Error(0, refusal);
+    return Error(EPERM);
 }
 
 RawIoRight CurrentRawIoRight() {
@@ -123,24 +101,12 @@ RawIoRight CurrentRawIoRight() {
     return right;
 }
 
-Status CheckRawIoNotAmbient(const RawIoRight& right, const std::string& programPath) {
+Status CheckRawIoNotAmbient(const RawIoRight& right) {
     if (!right.ambient) return {};
-    return Error(0, ProgramName(programPath) +
-                        ": refusing to run with cap_sys_rawio as an ambient capability, which "
-                        "every program started from here would inherit; start it without, and "
-                        "grant the I/O ports to the program file alone: sudo setcap "
-                        "cap_sys_rawio+ep " +
-                        programPath);
+    return Error(EPERM);
 }
 
-std::string RootAdvice(const ProcessIds& ids, const std::string& programPath) {
-    if (ids.uid != 0 && ids.euid != 0) return {};
-    return ProgramName(programPath) +
-           ": running as root, which it needs not and should not; run it as your own user, "
-           "with the I/O ports granted to the program file if it needs them: sudo setcap "
-           "cap_sys_rawio+ep " +
-           programPath;
-}
+bool RunsAsRoot(const ProcessIds& ids) { return ids.uid == 0 || ids.euid == 0; }
 
 Status OpenStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -156,4 +122,4 @@ Status OpenStandardDescriptors() {
     return {};
 }
 
-}  // namespace kelvane::hw::keeper
+}  // namespace kelvane::hw::process

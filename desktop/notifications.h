@@ -9,7 +9,7 @@
 #include <QString>
 #include <map>
 
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 
 class DesktopNotifications : public QObject {
 public:
@@ -42,4 +42,4 @@ private:
 // The program's one, made at the first notification.
 DesktopNotifications& TheDesktopNotifications();
 
-}  // namespace kelvane::winfw
+}  // namespace kelvane::desktop

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 
 // Where the toolkit will look for a display.
 struct DisplayRequest {
@@ -41,4 +41,4 @@ std::string NoDisplayLine(std::string_view program, const DisplayRequest& reques
 // end_signals.h).
 void EndIfWithoutDisplay(int argc, char** argv);
 
-}  // namespace kelvane::winfw
+}  // namespace kelvane::desktop

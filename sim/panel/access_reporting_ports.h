@@ -13,9 +13,9 @@
 
 namespace kelvane::sim::panel {
 
-class WatchedPorts final : public io::PortBackend {
+class AccessReportingPorts final : public io::PortBackend {
 public:
-    WatchedPorts(io::PortBackend& ports, std::function<void()> accessed)
+    AccessReportingPorts(io::PortBackend& ports, std::function<void()> accessed)
         : ports_(ports), accessed_(std::move(accessed)) {}
 
     std::uint8_t ReadPortByte(std::uint16_t port) override {

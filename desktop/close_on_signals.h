@@ -13,7 +13,7 @@
 
 class QSocketNotifier;
 
-namespace kelvane::winfw {
+namespace kelvane::desktop {
 
 class CloseOnSignals {
 public:
@@ -37,4 +37,4 @@ private:
     bool installed_[kSignalCount] = {};
 };
 
-}  // namespace kelvane::winfw
+}  // namespace kelvane::desktop
