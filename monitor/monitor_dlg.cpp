@@ -59,6 +59,10 @@ BOOL CMonitorDlg::OnInitDialog() {
     m_ctlReasons.Create(this);
     m_ctlReasons.AddTool(GetDlgItem(IDC_SYS_TEMP));
     m_ctlReasons.AddTool(GetDlgItem(IDC_CPU_TEMP));
+    // What a limit box takes, before anything typed is refused with a beep.
+    static constexpr const char* kLimitTip = "30 to 95 °C: choose one, or type it and press Enter";
+    m_ctlReasons.AddTool(GetDlgItem(IDC_SYS_LIMIT), kLimitTip);
+    m_ctlReasons.AddTool(GetDlgItem(IDC_CPU_LIMIT), kLimitTip);
     // Told once the window is on the screen, not before: the box is about
     // what the window shows.
     if (!g_state.bLM78Found && !g_state.bLM75Found && !m_bQuiet) {

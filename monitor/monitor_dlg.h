@@ -130,6 +130,12 @@ private:
     // limit.
     void NotifyOverheating(BOOL bSystem, const CString& limitText, int celsius,
                            const char* warning);
+    // Takes that notification off the screen once it no longer holds: the
+    // reading at or below its limit, or no reading at all.
+    void WithdrawOverheating(BOOL& notified, const char* warning);
+    // Each sensor's notification is on the screen, as far as the window knows.
+    BOOL m_bSysNotified = FALSE;
+    BOOL m_bCpuNotified = FALSE;
     // Typed limits (window_handlers.cpp): a whole number from 30 to 95
     // becomes the limit, anything else puts the limit in force back, with
     // a beep. Either way the box then shows the limit.

@@ -43,6 +43,7 @@ struct CMonitorDlg::Sensor {
     int& absentShown;
     int& boxUp;
     int& snooze;
+    BOOL& notified;  // its notification is on the screen
     const char* warning;
 };
 
@@ -57,6 +58,7 @@ CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
             .absentShown = g_state.bSysAbsentShown,
             .boxUp = g_state.bSysBoxUp,
             .snooze = g_state.nSysSnooze,
+            .notified = m_bSysNotified,
             .warning = "The system is overheating!"};
 }
 
@@ -71,6 +73,7 @@ CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
             .absentShown = g_state.bCpuAbsentShown,
             .boxUp = g_state.bCpuBoxUp,
             .snooze = g_state.nCpuSnooze,
+            .notified = m_bCpuNotified,
             .warning = "The CPU is overheating!"};
 }
 
@@ -162,9 +165,16 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
     // No reading, no part in the alarm: no beep, no box, and the repeat
     // count stands where it was, as with "Alarm" unchecked, since nothing
     // says the sensor has cooled.
-    if (!answered || sensor.limitText.IsEmpty()) return;
+    // A warning that no longer holds leaves the screen; the box stays
+    // until it is acknowledged.
+    if (!answered) {
+        WithdrawOverheating(sensor.notified, sensor.warning);
+        return;
+    }
+    if (sensor.limitText.IsEmpty()) return;
     if (celsius <= LimitValue(sensor.limitText)) {
         sensor.snooze = 0;
+        WithdrawOverheating(sensor.notified, sensor.warning);
         return;
     }
     if (m_btnAlarm.GetCheck() != BST_CHECKED) return;

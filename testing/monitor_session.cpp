@@ -52,7 +52,11 @@ MonitorSession::MonitorSession(io::PortBackend& ports, BusMode bus)
       boxHandler_(
           [this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text, box.type); }),
       notificationHandler_([this](const winfw::NotificationRequest& n) {
-          notifications.push_back({n.summary, n.body, n.iconName ? n.iconName : ""});
+          if (n.withdraw) {
+              withdrawn.push_back(n.summary);
+          } else {
+              notifications.push_back({n.summary, n.body, n.iconName ? n.iconName : ""});
+          }
       }) {
     g_state = {};
 }

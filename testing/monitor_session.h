@@ -133,6 +133,8 @@ public:
         std::string icon;
     };
     std::vector<Notification> notifications;
+    // The summaries of notifications withdrawn, in order.
+    std::vector<std::string> withdrawn;
     // Warning boxes that opened without a notification of their own, with
     // the box's text, asked for since the box before.
     int UnannouncedBoxes() const { return unannounced_; }

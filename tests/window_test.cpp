@@ -287,6 +287,35 @@ TEST_F(WindowTest, EachWarningBoxComesWithItsNotification) {
     EXPECT_EQ(harness.UnannouncedBoxes(), 0);
 }
 
+// A warning's notification leaves the screen at the first poll on which it
+// no longer holds (at or below the limit, or no reading), once; while the
+// reading stays above, nothing is withdrawn. A sensor never warned of has
+// nothing to withdraw.
+TEST_F(WindowTest, AWarningsNotificationIsWithdrawnOnceItNoLongerHolds) {
+    board.SetLm78Temperature(40);
+    board.SetLm75Temperature(70);
+    harness.Open(MonitorSession::Ticks::kOnlyTick);
+    harness.Tick();
+    ASSERT_EQ(harness.notifications.size(), 1u);
+    board.SetLm75Temperature(72);
+    harness.Tick();
+    EXPECT_TRUE(harness.withdrawn.empty());
+    board.SetLm75Temperature(65);  // at the limit: no longer above it
+    harness.Tick();
+    EXPECT_EQ(harness.withdrawn, std::vector<std::string>{"The CPU is overheating!"});
+    harness.Tick();
+    EXPECT_EQ(harness.withdrawn.size(), 1u);
+
+    board.SetLm75Temperature(70);
+    harness.Tick();
+    ASSERT_EQ(harness.notifications.size(), 2u);
+    board.SetLm75Present(false);
+    harness.Tick();
+    ASSERT_EQ(harness.ShownText(Sensor::kCpu), "N.A.");
+    EXPECT_EQ(harness.withdrawn,
+              (std::vector<std::string>{"The CPU is overheating!", "The CPU is overheating!"}));
+}
+
 // Ticks come while the user types: the text being typed stays until the
 // box is left or Enter pressed, and the readings go on refreshing.
 TEST_F(WindowTest, ARefreshLeavesTextBeingTypedAlone) {
@@ -469,8 +498,17 @@ TEST_F(WindowTest, FocusStartsOnIsa) {
 // What a screen reader is told of every control, in template order: the
 // role, the name and the label it is labelled by, read through Qt's
 // accessibility interface, which is what the accessibility bus carries.
+// Asked after refreshes have put readings and limits in (one typed, one
+// the list has no entry for), since Qt's own interface would then name a
+// limit box by its text; the readings are read-only text, not fields.
 TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
+    board.SetLm78Temperature(36);
     harness.Open();
+    harness.Tick();
+    harness.TypeIntoLimitField(Sensor::kCpu, "72", Then::kEnter);
+    harness.Tick();
+    ASSERT_EQ(harness.LimitFieldText(Sensor::kSystem), "55");
+    ASSERT_EQ(harness.LimitFieldText(Sensor::kCpu), "72");
     struct Row {
         QAccessible::Role role;
         const char* name;
@@ -481,8 +519,8 @@ TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
         {QAccessible::StaticText, "SYS Temp. (c) :", ""},
         {QAccessible::StaticText, "LM75 status :", ""},
         {QAccessible::StaticText, "CPU Temp. (c) :", ""},
-        {QAccessible::EditableText, "SYS Temp. (c) :", "SYS Temp. (c) :"},
-        {QAccessible::EditableText, "CPU Temp. (c) :", "CPU Temp. (c) :"},
+        {QAccessible::StaticText, "SYS Temp. (c) :", "SYS Temp. (c) :"},
+        {QAccessible::StaticText, "CPU Temp. (c) :", "CPU Temp. (c) :"},
         {QAccessible::CheckBox, "LM78 on ISA", ""},
         {QAccessible::CheckBox, "LM78 on SMB bus", ""},
         {QAccessible::CheckBox, "LM75 on SMB bus", ""},
@@ -509,6 +547,15 @@ TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
         }
         EXPECT_EQ(labels.join(" | "), expected[i].labelledBy);
     }
+    // What a limit box takes: its tip, read after its name.
+    for (const int id : {IDC_SYS_LIMIT, IDC_CPU_LIMIT}) {
+        QWidget* limit = Widget(id);
+        EXPECT_EQ(limit->toolTip(), "30 to 95 °C: choose one, or type it and press Enter");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(limit)->text(QAccessible::Description),
+                  limit->toolTip());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(limit)->text(QAccessible::Value),
+                  id == IDC_SYS_LIMIT ? "55" : "72");
+    }
 }
 
 // The limit boxes' labels carry their access keys, as does Alarm.
@@ -530,11 +577,12 @@ TEST_F(WindowTest, AccessKeysReachTheLimitBoxesAndToggleTheAlarm) {
     EXPECT_EQ(harness.ControlText(IDC_ALARM), "&Alarm");
 }
 
-// Tab goes round the controls a user sets, passing the readings and the
-// activity indicator by.
+// Tab goes round the controls a user sets, then the two readings (for a
+// screen reader's user), passing the activity indicator by.
 TEST_F(WindowTest, TabGoesRoundThePairTheAlarmAndTheLimits) {
     harness.Open();
-    const int order[] = {IDC_LM78_SMB, IDC_ALARM, IDC_SYS_LIMIT, IDC_CPU_LIMIT, IDC_LM78_ISA};
+    const int order[] = {IDC_LM78_SMB, IDC_ALARM,    IDC_SYS_LIMIT, IDC_CPU_LIMIT,
+                         IDC_SYS_TEMP, IDC_CPU_TEMP, IDC_LM78_ISA};
     for (const int id : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(kelvane::winfw::WindowOf(QApplication::focusWidget()),
@@ -556,7 +604,12 @@ TEST_F(WindowTest, ReadingsAreReadOnlyAtFullContrast) {
         EXPECT_TRUE(reading->isEnabled());
         EXPECT_TRUE(reading->isReadOnly());
         EXPECT_EQ(reading->font(), Window()->font());
-        EXPECT_FALSE(reading->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(reading->focusPolicy() & Qt::TabFocus) << "a screen reader reaches it";
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(reading);
+        EXPECT_TRUE(told->state().readOnly);
+        EXPECT_FALSE(told->state().editable);
+        EXPECT_EQ(told->editableTextInterface(), nullptr);
+        EXPECT_EQ(told->text(QAccessible::Value), reading->text().trimmed());
 
         const QString before = reading->text();
         reading->setFocus();

@@ -23,11 +23,14 @@ CWnd* OwnerFor(CWnd* parent, const CWnd* self) {
     return nullptr;
 }
 
+// The first tab stop the user sets: a read-only field in the Tab order is
+// there to be read, not to start on.
 void FocusFirstTabStop(HWND dialog) {
     for (auto& child : dialog->children) {
         QWidget* widget = child->widget;
+        const bool readOnly = child->kind == fw::WindowKind::Edit && (child->style & ES_READONLY);
         if ((child->style & WS_TABSTOP) && (child->style & WS_VISIBLE) && widget &&
-            widget->isEnabled()) {
+            widget->isEnabled() && !readOnly) {
             widget->setFocus(Qt::OtherFocusReason);
             return;
         }
