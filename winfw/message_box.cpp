@@ -45,25 +45,7 @@ protected:
 
 private:
     void Place() {
-        QWidget* anchor = beside_;
-        if (!anchor || !anchor->isVisible() || anchor->isMinimized() || !anchor->screen()) return;
-        const QRect area = anchor->screen()->availableGeometry();
-        std::vector<QRect> others;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            const Qt::WindowType type = window->windowType();
-            if (window != this && window != anchor && window->isVisible() &&
-                !window->isMinimized() && (type == Qt::Window || type == Qt::Dialog)) {
-                others.push_back(window->frameGeometry());
-            }
-        }
-        // Not framed yet: the window manager frames it as it framed the
-        // anchor. Its place is given as the inside's, which the window
-        // system takes as it is whether or not it knows the frame yet.
-        const QRect anchorFrame = anchor->frameGeometry();
-        const QSize frame = anchorFrame.size() - anchor->size();
-        const QPoint inset = anchor->geometry().topLeft() - anchorFrame.topLeft();
-        const QRect placed = PlaceBoxBeside(area, anchorFrame, size() + frame, others);
-        setGeometry(QRect(placed.topLeft() + inset, size()));
+        if (beside_) PlaceWindowBeside(*this, *beside_);
     }
 
     QPointer<QWidget> beside_;
