@@ -122,8 +122,10 @@ void PlaceWindowBeside(QWidget& window, QWidget& anchor) {
     std::vector<QRect> others;
     for (QWidget* other : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = other->windowType();
+        // A window-modal box is a sheet to Qt; menus and tips are no windows here.
+        const bool aWindow = type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
         if (other != &window && other != &anchor && other->isVisible() && !other->isMinimized() &&
-            (type == Qt::Window || type == Qt::Dialog)) {
+            aWindow) {
             others.push_back(other->frameGeometry());
         }
     }
