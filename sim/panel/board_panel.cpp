@@ -250,6 +250,18 @@ void BoardPanel::TryPlaceBesideMonitor() {
 
     const QScreen* screen = monitor->screen();
     const QRect area = screen ? screen->availableGeometry() : beside;
+    // A screen with no room for the panel beside the centred monitor at
+    // even its narrowest: the monitor goes to the screen's left edge, so
+    // that the panel fits on its right rather than over it.
+    const int narrowest = minimumSizeHint().width() + (size - this->size()).width();
+    const int roomRight = area.right() + 1 - (beside.right() + 1 + winfw::kGapBeside);
+    const int roomLeft = beside.left() - winfw::kGapBeside - area.left();
+    if (std::max(roomRight, roomLeft) < narrowest &&
+        area.width() - beside.width() - winfw::kGapBeside >= narrowest &&
+        beside.left() != area.left()) {
+        monitor->move(monitor->pos() + QPoint(area.left() - beside.left(), 0));
+        return;  // placed at the next look, beside the monitor where it now is
+    }
     // Until the panel is framed, the monitor's frame (the same manager's)
     // is the best guess at its own.
     QSize frame = size - this->size();
