@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop_autostart.h"
 #include "app/machine.h"
 #include "app/monitor_settings_file.h"
 #include "app/process_lines.h"
@@ -148,11 +149,16 @@ int main(int argc, char** argv) {
     // The first thread, now that no right is left to inherit: the start-up
     // detection runs on it while Qt starts.
     MonitorBus monitorBus = StartMonitorBus(*road.backend);
+    // With --no-settings nothing is written, the autostart entry included.
     std::unique_ptr<CMonitorSettingsFile> settings;
+    std::unique_ptr<CDesktopAutostart> autostart;
     if (!noSettings) {
         settings = std::make_unique<CMonitorSettingsFile>(
             "kelvane", kelvane::desktop::SettingsPath("kelvane.conf"), std::cerr);
         monitorOptions.settings = settings.get();
+        autostart = std::make_unique<CDesktopAutostart>(
+            kelvane::desktop::AutostartPath("kelvane.desktop"), RunningProgram("kelvane"));
+        monitorOptions.autostart = autostart.get();
     }
     return RunMonitor(std::move(monitorBus), *road.backend, argc, argv, monitorOptions);
 }

@@ -24,6 +24,7 @@ BOOL CMonitorApp::InitInstance() {
     CMonitorDlg dlg;
     dlg.m_bQuiet = m_bQuiet;
     dlg.m_pSettings = m_pSettings;
+    dlg.m_pAutostart = m_pAutostart;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // Destroying the window cleared this already, unless it was never

@@ -6,6 +6,7 @@
 #include "winfw/framework.h"
 
 class CSettingsStore;  // monitor/settings_store.h
+class CAutostart;      // monitor/autostart.h
 
 class CMonitorApp : public CWinApp {
 public:
@@ -18,6 +19,8 @@ public:
     BOOL m_bQuiet = FALSE;
     // Where the monitor window keeps its settings; none with --no-settings.
     CSettingsStore* m_pSettings = nullptr;
+    // The system menu's "Start with the desktop"; none, no such item.
+    CAutostart* m_pAutostart = nullptr;
 
 protected:
     const MessageMap* GetMessageMap() const override;

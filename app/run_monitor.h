@@ -11,6 +11,7 @@
 
 class CMonitorBus;     // monitor/monitor_bus.h
 class CSettingsStore;  // monitor/settings_store.h
+class CAutostart;      // monitor/autostart.h
 struct MonitorBusDeleter {
     void operator()(CMonitorBus* bus) const;
 };
@@ -28,6 +29,9 @@ struct MonitorOptions {
     // Where the window's settings are kept between runs; none: the
     // defaults, and nothing written.
     CSettingsStore* settings = nullptr;
+    // Whether the desktop starts the program at login, switched from the
+    // system menu; none: no such item.
+    CAutostart* autostart = nullptr;
 };
 
 // Runs the application (its monitor window, which takes `bus` and its

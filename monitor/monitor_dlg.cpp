@@ -72,8 +72,15 @@ BOOL CMonitorDlg::OnInitDialog() {
     CMenu* pSysMenu = GetSystemMenu(FALSE);
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUTBOX);
-    if (pSysMenu != nullptr && !strAboutMenu.IsEmpty()) {
+    if (pSysMenu != nullptr && (!strAboutMenu.IsEmpty() || m_pAutostart)) {
         pSysMenu->AppendMenu(MF_SEPARATOR);
+    }
+    // Checked while the desktop starts the program at login.
+    if (pSysMenu != nullptr && m_pAutostart) {
+        pSysMenu->AppendMenu(MF_STRING, IDM_AUTOSTART, "Start with the desktop");
+        pSysMenu->CheckMenuItem(IDM_AUTOSTART, m_pAutostart->IsOn() ? MF_CHECKED : MF_UNCHECKED);
+    }
+    if (pSysMenu != nullptr && !strAboutMenu.IsEmpty()) {
         pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "monitor/autostart.h"
 #include "monitor/bus_conversations.h"
 #include "monitor/settings_store.h"
 #include "res/resource.h"
@@ -75,6 +76,9 @@ public:
     // Where the limits, Alarm and the LM78's interface are kept between
     // runs; none: every run starts from the defaults and nothing is kept.
     CSettingsStore* m_pSettings = nullptr;
+    // Whether the desktop starts the program at login: the system menu's
+    // "Start with the desktop"; none, no such item.
+    CAutostart* m_pAutostart = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -85,6 +89,7 @@ protected:
     void OnCancel() override;
 
     void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnStartWithTheDesktop();
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT nIDEvent);

@@ -137,9 +137,20 @@ void CMonitorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
+    } else if ((nID & 0xFFF0) == IDM_AUTOSTART && m_pAutostart) {
+        OnStartWithTheDesktop();
     } else {
         CDialog::OnSysCommand(nID, lParam);
     }
+}
+
+// The item's check mark follows what is on disk, also when switching failed.
+void CMonitorDlg::OnStartWithTheDesktop() {
+    const CString failed = m_pAutostart->Switch(!m_pAutostart->IsOn());
+    if (CMenu* menu = GetSystemMenu(FALSE)) {
+        menu->CheckMenuItem(IDM_AUTOSTART, m_pAutostart->IsOn() ? MF_CHECKED : MF_UNCHECKED);
+    }
+    if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK, 0);
 }
 
 void CMonitorDlg::OnPaint() {

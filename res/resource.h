@@ -3,6 +3,7 @@
 // Resource and control identifiers.
 
 #define IDM_ABOUTBOX 0x0010
+#define IDM_AUTOSTART 0x0030
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDD_MONITOR_DIALOG 102

@@ -71,6 +71,7 @@ CMonitorDlg& MonitorSession::Open(Ticks ticks) {
     bus_ = std::make_unique<CMonitorBus>(backend_, busMode_, CMonitorDlg::StartupDetection());
     dlg_ = std::make_unique<CMonitorDlg>();
     dlg_->m_pSettings = settings_;
+    dlg_->m_pAutostart = autostart_;
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = dlg_.get();
     if (!dlg_->Create()) {
         std::fputs("MonitorSession: the monitor window could not be made\n", stderr);

@@ -75,6 +75,8 @@ public:
     CMonitorDlg& Open(Ticks ticks = Ticks::kTimerToo);
     // The settings store the window is opened with (none unless given).
     void UseSettings(CSettingsStore* store) { settings_ = store; }
+    // The autostart switch the window is opened with (none unless given).
+    void UseAutostart(CAutostart* autostart) { autostart_ = autostart; }
     CMonitorDlg& dlg() { return *dlg_; }
     BusMode Bus() const { return busMode_; }
 
@@ -145,6 +147,7 @@ public:
 
 private:
     CSettingsStore* settings_ = nullptr;
+    CAutostart* autostart_ = nullptr;
     QWidget* Widget(int id);
     QComboBox* List(Sensor sensor);
     // Lets queued notifications (a list's close-up) reach the window.

@@ -664,6 +664,66 @@ TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {
     EXPECT_EQ(menu->GetMenuState(last - 1) & MF_SEPARATOR, MF_SEPARATOR);
 }
 
+// A switch that remembers, and fails when told to.
+class FakeAutostart : public CAutostart {
+public:
+    bool IsOn() const override { return on; }
+    CString Switch(bool to) override {
+        ++switches;
+        if (fails) return "KELVANE cannot start with the desktop: no room.";
+        on = to;
+        return CString();
+    }
+    bool on = false;
+    bool fails = false;
+    int switches = 0;
+};
+
+int PositionOf(CMenu& menu, UINT id) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (menu.GetMenuItemID(i) == id) return i;
+    }
+    return -1;
+}
+
+// "Start with the desktop" shows whether the entry is there, and each
+// choice of it switches; a failure leaves the mark as things are and says
+// why in a box. Without a switch (--no-settings, kelvane-sim) no item.
+TEST_F(WindowTest, StartWithTheDesktopIsACheckedItemThatSwitches) {
+    FakeAutostart autostart;
+    autostart.on = true;
+    harness.UseAutostart(&autostart);
+    CMonitorDlg& dlg = harness.Open();
+    CMenu& menu = *dlg.GetSystemMenu(FALSE);
+    const int item = PositionOf(menu, IDM_AUTOSTART);
+    ASSERT_GE(item, 0);
+    EXPECT_EQ(menu.GetMenuString(item), "Start with the desktop");
+    EXPECT_TRUE(menu.IsCheckable(item));
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuItemID(menu.GetMenuItemCount() - 1), UINT(IDM_ABOUTBOX));
+
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_AUTOSTART);
+    EXPECT_FALSE(autostart.on);
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, 0u);
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_AUTOSTART);
+    EXPECT_TRUE(autostart.on);
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, MF_CHECKED);
+
+    autostart.fails = true;
+    const size_t boxes = harness.boxes.size();
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_AUTOSTART);
+    EXPECT_TRUE(autostart.on);
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, MF_CHECKED);
+    ASSERT_EQ(harness.boxes.size(), boxes + 1);
+    EXPECT_EQ(harness.boxes.back(), "KELVANE cannot start with the desktop: no room.");
+    EXPECT_EQ(autostart.switches, 3);
+}
+
+TEST_F(WindowTest, WithoutAnAutostartSwitchTheMenuHasNoSuchItem) {
+    CMonitorDlg& dlg = harness.Open();
+    EXPECT_EQ(PositionOf(*dlg.GetSystemMenu(FALSE), IDM_AUTOSTART), -1);
+}
+
 TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {
     const auto& full = KelvaneResources();
     const kelvane::winfw::ResourceModule noStrings{full.dialogs, {}, full.icons, full.version};
