@@ -285,6 +285,10 @@ Option FlagOption(std::string_view name, std::string_view help, bool& into) {
             }};
 }
 
+Option NoTrayOption(bool& into) {
+    return FlagOption("no-tray", "no icon in the desktop's tray", into);
+}
+
 Option NoSettingsOption(bool& into) {
     return FlagOption("no-settings",
                       "start from the default limits and Alarm, and\n"

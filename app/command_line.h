@@ -64,6 +64,9 @@ Option FlagOption(std::string_view name, std::string_view help, bool& into);
 // --no-settings: both programs' defaults, and nothing written.
 Option NoSettingsOption(bool& into);
 
+// --no-tray: no icon in the desktop's tray.
+Option NoTrayOption(bool& into);
+
 // What --help prints.
 std::string HelpText(const Program& program);
 

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/desktop_autostart.h"
+#include "app/desktop_tray.h"
 #include "app/machine.h"
 #include "app/monitor_settings_file.h"
 #include "app/process_lines.h"
@@ -113,9 +114,10 @@ int main(int argc, char** argv) {
     kelvane::hw::road::BusChoice bus;
     MonitorOptions monitorOptions;
     bool noSettings = false;
-    const std::vector<kelvane::cli::Option> options = {BusOption(bus),
-                                                       QuietOption(monitorOptions.quiet),
-                                                       kelvane::cli::NoSettingsOption(noSettings)};
+    bool noTray = false;
+    const std::vector<kelvane::cli::Option> options = {
+        BusOption(bus), QuietOption(monitorOptions.quiet),
+        kelvane::cli::NoSettingsOption(noSettings), kelvane::cli::NoTrayOption(noTray)};
     const std::string epilogue = WithHostBase(kEpilogue);
     const kelvane::cli::Program program{
         .name = "kelvane",
@@ -159,6 +161,11 @@ int main(int argc, char** argv) {
         autostart = std::make_unique<CDesktopAutostart>(
             kelvane::desktop::AutostartPath("kelvane.desktop"), RunningProgram("kelvane"));
         monitorOptions.autostart = autostart.get();
+    }
+    std::unique_ptr<CDesktopTray> tray;
+    if (!noTray) {
+        tray = std::make_unique<CDesktopTray>();
+        monitorOptions.tray = tray.get();
     }
     return RunMonitor(std::move(monitorBus), *road.backend, argc, argv, monitorOptions);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/desktop_tray.h"
 #include "app/monitor_settings_file.h"
 #include "app/run_monitor.h"
 #include "app/sim_options.h"
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
     kelvane::sim::panel::StartSettings settings;
     std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
     bool noSettings = false;
+    bool noTray = false;
     options.push_back(kelvane::cli::NoSettingsOption(noSettings));
+    options.push_back(kelvane::cli::NoTrayOption(noTray));
     if (const auto status = kelvane::cli::ParseCommandLine(kelvane::cli::SimProgram(options), argc,
                                                            argv, std::cout, std::cerr)) {
         return *status;
@@ -67,6 +70,11 @@ int main(int argc, char** argv) {
             kept = std::make_unique<CMonitorSettingsFile>(
                 "kelvane-sim", kelvane::desktop::SettingsPath("kelvane-sim.conf"), std::cerr);
             monitorOptions.settings = kept.get();
+        }
+        std::unique_ptr<CDesktopTray> tray;
+        if (!noTray) {
+            tray = std::make_unique<CDesktopTray>();
+            monitorOptions.tray = tray.get();
         }
         // From the first poll on, the monitor reaches the board through
         // the panel, which shows the accesses as they come. Returns once

@@ -25,6 +25,7 @@ BOOL CMonitorApp::InitInstance() {
     dlg.m_bQuiet = m_bQuiet;
     dlg.m_pSettings = m_pSettings;
     dlg.m_pAutostart = m_pAutostart;
+    dlg.m_pTray = m_pTray;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // Destroying the window cleared this already, unless it was never

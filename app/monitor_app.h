@@ -7,6 +7,7 @@
 
 class CSettingsStore;  // monitor/settings_store.h
 class CAutostart;      // monitor/autostart.h
+class CTray;           // monitor/tray.h
 
 class CMonitorApp : public CWinApp {
 public:
@@ -21,6 +22,8 @@ public:
     CSettingsStore* m_pSettings = nullptr;
     // The system menu's "Start with the desktop"; none, no such item.
     CAutostart* m_pAutostart = nullptr;
+    // The icon in the desktop's tray; none with --no-tray.
+    CTray* m_pTray = nullptr;
 
 protected:
     const MessageMap* GetMessageMap() const override;

@@ -18,6 +18,7 @@ int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char**
     theApp.m_bQuiet = options.quiet ? TRUE : FALSE;
     theApp.m_pSettings = options.settings;
     theApp.m_pAutostart = options.autostart;
+    theApp.m_pTray = options.tray;
     const kelvane::io::ScopedPorts scopedPorts(ports);
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     const int status = AfxWinMain(argc, argv);

@@ -12,6 +12,7 @@
 class CMonitorBus;     // monitor/monitor_bus.h
 class CSettingsStore;  // monitor/settings_store.h
 class CAutostart;      // monitor/autostart.h
+class CTray;           // monitor/tray.h
 struct MonitorBusDeleter {
     void operator()(CMonitorBus* bus) const;
 };
@@ -32,6 +33,8 @@ struct MonitorOptions {
     // Whether the desktop starts the program at login, switched from the
     // system menu; none: no such item.
     CAutostart* autostart = nullptr;
+    // The icon in the desktop's tray; none: no icon (--no-tray).
+    CTray* tray = nullptr;
 };
 
 // Runs the application (its monitor window, which takes `bus` and its

@@ -86,6 +86,8 @@ BOOL CMonitorDlg::OnInitDialog() {
 
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    // The tray is told once the window shows.
+    if (m_pTray) PostMessage(m_hWnd, WM_TRAY_COMMAND, kTrayRefresh);
     return TRUE;
 }
 
@@ -111,6 +113,7 @@ const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
         MapCommand<&CMonitorDlg::OnKillfocusSysLimit>(CBN_KILLFOCUS, IDC_SYS_LIMIT),
         MapMessage<&CMonitorDlg::OnPollDone>(WM_POLL_DONE),
         MapMessage<&CMonitorDlg::OnNoChipReached>(WM_NO_CHIP_REACHED),
+        MapMessage<&CMonitorDlg::OnTrayCommand>(WM_TRAY_COMMAND),
         MapMessage<&CMonitorDlg::OnDestroy>(WM_DESTROY),
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};

@@ -9,6 +9,7 @@
 #include "monitor/autostart.h"
 #include "monitor/bus_conversations.h"
 #include "monitor/settings_store.h"
+#include "monitor/tray.h"
 #include "res/resource.h"
 #include "winfw/framework.h"
 
@@ -79,6 +80,8 @@ public:
     // Whether the desktop starts the program at login: the system menu's
     // "Start with the desktop"; none, no such item.
     CAutostart* m_pAutostart = nullptr;
+    // The icon in the desktop's tray; none: no icon.
+    CTray* m_pTray = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -108,6 +111,7 @@ protected:
     void OnKillfocusSysLimit();
     void OnPollDone();
     void OnNoChipReached();
+    void OnTrayCommand(UINT nCommand);
     void OnDestroy();
 
 private:
@@ -157,7 +161,11 @@ private:
     // what the window now holds, kept whenever it changed.
     void ApplySavedSettings();
     void SaveSettings();
-    MonitorSettings m_settings;                      // as last loaded or saved
+    MonitorSettings m_settings;  // as last loaded or saved
+    // The tray (tray.cpp): what it shows, after each reading and switch.
+    void UpdateTray();
+    TrayReading m_traySys;
+    TrayReading m_trayCpu;
     Lm78Choice m_lm78Choice = Lm78Choice::kAsFound;  // the user's, this run or an earlier one
 
     BOOL m_bHostAnswered = FALSE;  // at start: else neither chip was looked for

@@ -44,6 +44,7 @@ struct CMonitorDlg::Sensor {
     int& boxUp;
     int& snooze;
     BOOL& notified;  // its notification is on the screen
+    TrayReading& tray;
     const char* warning;
 };
 
@@ -59,6 +60,7 @@ CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
             .boxUp = g_state.bSysBoxUp,
             .snooze = g_state.nSysSnooze,
             .notified = m_bSysNotified,
+            .tray = m_traySys,
             .warning = "The system is overheating!"};
 }
 
@@ -74,6 +76,7 @@ CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
             .boxUp = g_state.bCpuBoxUp,
             .snooze = g_state.nCpuSnooze,
             .notified = m_bCpuNotified,
+            .tray = m_trayCpu,
             .warning = "The CPU is overheating!"};
 }
 
@@ -161,6 +164,19 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
     }
     // An open list would lose its selection to a refresh.
     if (!g_state.bSysListOpen && !g_state.bCpuListOpen) UpdateData(FALSE);
+
+    // The tray shows the reading before any box can hold the tick up.
+    TrayReading& tray = sensor.tray;
+    tray.bRead = answered;
+    tray.nCelsius = answered ? celsius : 0;
+    tray.nLimit = LimitValue(sensor.limitText);
+    tray.bOver = answered && !sensor.limitText.IsEmpty() && celsius > tray.nLimit;
+    if (answered) {
+        tray.nLowest = tray.bSeen ? std::min(tray.nLowest, celsius) : celsius;
+        tray.nHighest = tray.bSeen ? std::max(tray.nHighest, celsius) : celsius;
+        tray.bSeen = true;
+    }
+    UpdateTray();
 
     // No reading, no part in the alarm: no beep, no box, and the repeat
     // count stands where it was, as with "Alarm" unchecked, since nothing

@@ -25,7 +25,10 @@ void CMonitorDlg::OnLm78Smb() {
     SaveSettings();
 }
 
-void CMonitorDlg::OnAlarm() { SaveSettings(); }
+void CMonitorDlg::OnAlarm() {
+    SaveSettings();
+    UpdateTray();
+}
 
 namespace {
 

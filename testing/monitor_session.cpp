@@ -72,6 +72,7 @@ CMonitorDlg& MonitorSession::Open(Ticks ticks) {
     dlg_ = std::make_unique<CMonitorDlg>();
     dlg_->m_pSettings = settings_;
     dlg_->m_pAutostart = autostart_;
+    dlg_->m_pTray = tray_;
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = dlg_.get();
     if (!dlg_->Create()) {
         std::fputs("MonitorSession: the monitor window could not be made\n", stderr);

@@ -77,6 +77,8 @@ public:
     void UseSettings(CSettingsStore* store) { settings_ = store; }
     // The autostart switch the window is opened with (none unless given).
     void UseAutostart(CAutostart* autostart) { autostart_ = autostart; }
+    // The tray the window is opened with (none unless given).
+    void UseTray(CTray* tray) { tray_ = tray; }
     CMonitorDlg& dlg() { return *dlg_; }
     BusMode Bus() const { return busMode_; }
 
@@ -148,6 +150,7 @@ public:
 private:
     CSettingsStore* settings_ = nullptr;
     CAutostart* autostart_ = nullptr;
+    CTray* tray_ = nullptr;
     QWidget* Widget(int id);
     QComboBox* List(Sensor sensor);
     // Lets queued notifications (a list's close-up) reach the window.
