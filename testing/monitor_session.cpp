@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -167,7 +168,9 @@ std::string MonitorSession::ShownText(Sensor sensor) {
 }
 
 std::string MonitorSession::TipText(Sensor sensor) {
-    return Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->toolTip().toStdString();
+    // The tip is rich text, so that it wraps; it reads back as the plain text.
+    const QString tip = Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->toolTip();
+    return QTextDocumentFragment::fromHtml(tip).toPlainText().toStdString();
 }
 
 std::string MonitorSession::AccessibleDescription(Sensor sensor) {

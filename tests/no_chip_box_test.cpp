@@ -77,10 +77,12 @@ TEST_P(NoChipReachedAtStart, TellsOnceTheWindowShowsUnlessQuiet) {
 
     ASSERT_EQ(seen.size(), c.boxComes ? 1u : 0u);
     if (!c.boxComes) return;
+    // A plain sentence, the line's details without the program's name,
+    // what to do.
     EXPECT_EQ(seen[0].text.toStdString(),
-              "KELVANE cannot reach the LM78 or the LM75 on this machine, so both readings show "
-              "N.A.\n\n" +
-                  c.line + "\n\nRun KELVANE Simulator to try it on a simulated board.");
+              "No temperature sensor was found on this computer: both readings show N.A.\n\n"
+              "No /dev/i2c-0; load the i2c-dev module: sudo modprobe i2c-dev.\n\n"
+              "Run KELVANE Simulator to try it on a simulated board.");
     EXPECT_EQ(seen[0].icon, QMessageBox::Information);
     EXPECT_TRUE(seen[0].monitorShown) << "the box came before the window";
 }

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QRect>
+#include <QTextDocumentFragment>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "winfw/readable_text.h"
 
 namespace {
 
@@ -155,6 +159,38 @@ TEST(BoxPlacement, NeverCoversTheMonitorWhereverItIsOnA1024PixelScreen) {
         EXPECT_FALSE(placed.intersects(monitor));
         EXPECT_TRUE(area.contains(placed));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A tip wraps at a readable width, never inside an option, a path or a
+// command's argument, and reads back as the text it came from.
+TEST(ReadableTip, WrapsAtAReadableWidthKeepingOptionsAndPathsWhole) {
+    const QString plain = QStringLiteral(
+        "The LM78 (system temperature) cannot be read on this computer.\n\n"
+        "No kernel SMBus adapter for the host at 0x5F00, and no PIIX4-family SMBus function is "
+        "on the PCI bus, so the I/O ports are left alone; --bus=i2c-dev:N reads the sensors "
+        "through another adapter (i2cdetect -l lists them), and /dev/i2c-0 is the first. "
+        "A < B & C.");
+    const QString tip = kelvane::winfw::ReadableTip(plain);
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), plain);
+    for (const char* whole : {"--bus=i2c-dev:N", "/dev/i2c-0", "PIIX4-family", "-l"}) {
+        EXPECT_TRUE(tip.contains(QStringLiteral("<nobr>%1</nobr>").arg(whole))) << whole;
+    }
+    EXPECT_FALSE(tip.contains(QStringLiteral("<nobr>SMBus</nobr>")));
+    EXPECT_EQ(kelvane::winfw::ReadableTip(QString()), QString());
+
+    // As the toolkit lays a tip out: word-wrapped, no wider than about 80
+    // characters, where the plain text would be one line of all of them.
+    QLabel label;
+    label.setWordWrap(Qt::mightBeRichText(tip));
+    label.setText(tip);
+    const int readable = label.fontMetrics().averageCharWidth() * 82;
+    EXPECT_LE(label.sizeHint().width(), readable);
+    EXPECT_GT(label.fontMetrics().horizontalAdvance(plain), 2 * readable);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cstddef>
@@ -550,9 +551,10 @@ TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
     // What a limit box takes: its tip, read after its name.
     for (const int id : {IDC_SYS_LIMIT, IDC_CPU_LIMIT}) {
         QWidget* limit = Widget(id);
-        EXPECT_EQ(limit->toolTip(), "30 to 95 °C: choose one, or type it and press Enter");
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(limit->toolTip()).toPlainText(),
+                  "30 to 95 °C: choose one, or type it and press Enter");
         EXPECT_EQ(QAccessible::queryAccessibleInterface(limit)->text(QAccessible::Description),
-                  limit->toolTip());
+                  "30 to 95 °C: choose one, or type it and press Enter");
         EXPECT_EQ(QAccessible::queryAccessibleInterface(limit)->text(QAccessible::Value),
                   id == IDC_SYS_LIMIT ? "55" : "72");
     }
