@@ -20,6 +20,7 @@
 #include "res/resources.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 #include "winfw/window_handle.h"
 
 namespace kelvane::testing {
@@ -170,7 +171,7 @@ std::string MonitorSession::ShownText(Sensor sensor) {
 std::string MonitorSession::TipText(Sensor sensor) {
     // The tip is rich text, so that it wraps; it reads back as the plain text.
     const QString tip = Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->toolTip();
-    return QTextDocumentFragment::fromHtml(tip).toPlainText().toStdString();
+    return winfw::PlainOfTip(tip).toStdString();
 }
 
 std::string MonitorSession::AccessibleDescription(Sensor sensor) {

@@ -42,6 +42,7 @@
 #include "winfw/framework.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 
 namespace {
 
@@ -1001,9 +1002,7 @@ TEST_F(FrameworkTest, AToolTipIsTheControlsTipAndItsAccessibleDescription) {
 
     QWidget* shown = dlg.Widget(IDC_SHOWN);
     // Rich text, which the toolkit wraps; it reads as the text given.
-    const auto plain = [](const QString& html) {
-        return QTextDocumentFragment::fromHtml(html).toPlainText();
-    };
+    const auto plain = [](const QString& html) { return kelvane::winfw::PlainOfTip(html); };
     EXPECT_TRUE(Qt::mightBeRichText(shown->toolTip()));
     EXPECT_EQ(plain(shown->toolTip()), "Why it reads so");
     EXPECT_EQ(description(shown), "Why it reads so");

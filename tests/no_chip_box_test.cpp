@@ -8,6 +8,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "winfw/framework.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 
 namespace {
 
@@ -59,7 +61,11 @@ TEST_P(NoChipReachedAtStart, TellsOnceTheWindowShowsUnlessQuiet) {
         if (!main) return;
         if (QMessageBox* box = kelvane::testing::VisibleMessageBox()) {
             QWidget* monitor = kelvane::winfw::WidgetOf(main->GetSafeHwnd());
-            seen.push_back({box->text(), box->icon(), monitor && monitor->isVisible()});
+            // Rich text, so that options and paths stay whole; read as plain.
+            const QString text = box->textFormat() == Qt::RichText
+                                     ? kelvane::winfw::PlainOfTip(box->text())
+                                     : box->text();
+            seen.push_back({text, box->icon(), monitor && monitor->isVisible()});
             box->button(QMessageBox::Ok)->click();
             ticks = 0;
         } else if (ticks >= kTicksToWatch) {

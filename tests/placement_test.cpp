@@ -11,7 +11,10 @@
 
 #include <QLabel>
 #include <QRect>
-#include <QTextDocumentFragment>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,12 +179,32 @@ TEST(ReadableTip, WrapsAtAReadableWidthKeepingOptionsAndPathsWhole) {
         "A < B & C.");
     const QString tip = kelvane::winfw::ReadableTip(plain);
     EXPECT_TRUE(Qt::mightBeRichText(tip));
-    EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), plain);
-    for (const char* whole : {"--bus=i2c-dev:N", "/dev/i2c-0", "PIIX4-family", "-l"}) {
-        EXPECT_TRUE(tip.contains(QStringLiteral("<nobr>%1</nobr>").arg(whole))) << whole;
-    }
-    EXPECT_FALSE(tip.contains(QStringLiteral("<nobr>SMBus</nobr>")));
+    EXPECT_EQ(kelvane::winfw::PlainOfTip(tip), plain);
     EXPECT_EQ(kelvane::winfw::ReadableTip(QString()), QString());
+
+    // Laid out at widths from about twenty characters to wide (a word longer
+    // than the line is cut wherever it must be), no option or path is cut.
+    const QStringList whole = {"--bus=i2c-dev:N", "/dev/i2c-0", "PIIX4-family", "-l", "I/O"};
+    for (int width = 160; width <= 600; width += 7) {
+        QTextDocument document;
+        document.setHtml(tip);
+        document.setTextWidth(width);
+        (void)document.size();  // lays it out
+        QStringList lines;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                lines << block.text().mid(line.textStart(), line.textLength()).remove(u'\u2060');
+            }
+        }
+        for (const QString& word : whole) {
+            const bool inOneLine = std::any_of(lines.begin(), lines.end(),
+                                               [&](const QString& l) { return l.contains(word); });
+            EXPECT_TRUE(inOneLine) << word.toStdString() << " cut at width " << width << ": "
+                                   << lines.join(" | ").toStdString();
+        }
+    }
 
     // As the toolkit lays a tip out: word-wrapped, no wider than about 80
     // characters, where the plain text would be one line of all of them.

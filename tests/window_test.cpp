@@ -32,6 +32,7 @@
 #include "testing/qt_helpers.h"
 #include "winfw/icon.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 #include "winfw/window_handle.h"
 
 namespace {
@@ -551,7 +552,7 @@ TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
     // What a limit box takes: its tip, read after its name.
     for (const int id : {IDC_SYS_LIMIT, IDC_CPU_LIMIT}) {
         QWidget* limit = Widget(id);
-        EXPECT_EQ(QTextDocumentFragment::fromHtml(limit->toolTip()).toPlainText(),
+        EXPECT_EQ(kelvane::winfw::PlainOfTip(limit->toolTip()),
                   "30 to 95 °C: choose one, or type it and press Enter");
         EXPECT_EQ(QAccessible::queryAccessibleInterface(limit)->text(QAccessible::Description),
                   "30 to 95 °C: choose one, or type it and press Enter");

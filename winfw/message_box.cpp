@@ -14,6 +14,7 @@
 #include "winfw/hooks.h"
 #include "winfw/main_window.h"
 #include "winfw/placement.h"
+#include "winfw/readable_text.h"
 #include "winfw/window_handle.h"
 
 namespace kelvane::winfw {
@@ -83,7 +84,15 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     // On the heap: its owner may be destroyed while it is up, and takes it along.
     QPointer<QMessageBox> box = new fw::BesideBox(fw::IconOf(type), fw::FromText(caption),
                                                   fw::FromText(text), parent, beside);
-    box->setTextFormat(Qt::PlainText);
+    // A text with an option or a path in it is laid out so that neither is
+    // broken across lines.
+    if (const QString readable = fw::ReadableTip(fw::FromText(text));
+        readable.contains(QStringLiteral("<nobr>"))) {
+        box->setTextFormat(Qt::RichText);
+        box->setText(readable);
+    } else {
+        box->setTextFormat(Qt::PlainText);
+    }
     // Modal to its owner only; the simulator's panel stays usable.
     box->setWindowModality(Qt::WindowModal);
     fw::WindowHandle handle;
