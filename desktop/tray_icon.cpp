@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QMenu>
 #include <QPainter>
@@ -46,6 +47,17 @@ QIcon NumberIcon(const QString& text, bool warning) {
     return icon;
 }
 
+// Qt asks the session bus for a StatusNotifierItem watcher as the icon is
+// made; with no bus known, the bus library would launch one (dbus-launch,
+// which opens the display of its own accord). A program with no bus gets
+// none started for it: the X11 tray needs none.
+void NoBusLaunched() {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvane-has-no-session-bus");
+}
+
 }  // namespace
 
 struct TrayIcon::Impl {
@@ -57,6 +69,7 @@ struct TrayIcon::Impl {
     QAction* alarm = nullptr;
 
     void Make() {
+        NoBusLaunched();
         icon = new QSystemTrayIcon(qApp);
         icon->setObjectName(QStringLiteral("kelvaneTray"));
         menu = new QMenu;
