@@ -14,6 +14,7 @@
 #include "app/desktop_tray.h"
 #include "app/machine.h"
 #include "app/monitor_settings_file.h"
+#include "app/output_options.h"
 #include "app/process_lines.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
@@ -116,8 +117,12 @@ int main(int argc, char** argv) {
     bool noSettings = false;
     bool noTray = false;
     const std::vector<kelvane::cli::Option> options = {
-        BusOption(bus), QuietOption(monitorOptions.quiet),
-        kelvane::cli::NoSettingsOption(noSettings), kelvane::cli::NoTrayOption(noTray)};
+        BusOption(bus),
+        QuietOption(monitorOptions.quiet),
+        kelvane::cli::LogOption(monitorOptions.logFile),
+        kelvane::cli::TextfileOption(monitorOptions.textfileDir),
+        kelvane::cli::NoSettingsOption(noSettings),
+        kelvane::cli::NoTrayOption(noTray)};
     const std::string epilogue = WithHostBase(kEpilogue);
     const kelvane::cli::Program program{
         .name = "kelvane",

@@ -11,6 +11,7 @@
 
 #include "app/desktop_tray.h"
 #include "app/monitor_settings_file.h"
+#include "app/output_options.h"
 #include "app/run_monitor.h"
 #include "app/sim_options.h"
 #include "base/clock.h"
@@ -27,7 +28,12 @@ int main(int argc, char** argv) {
     // Before anything else: a signal from now on ends the program with status 0.
     kelvane::desktop::RecordEndSignals();
     kelvane::sim::panel::StartSettings settings;
+    MonitorOptions monitorOptions;
+    monitorOptions.programName = "kelvane-sim";
     std::vector<kelvane::cli::Option> options = kelvane::cli::SimOptions(settings);
+    // The same monitor: its polls go where kelvane's would.
+    options.push_back(kelvane::cli::LogOption(monitorOptions.logFile));
+    options.push_back(kelvane::cli::TextfileOption(monitorOptions.textfileDir));
     bool noSettings = false;
     bool noTray = false;
     options.push_back(kelvane::cli::NoSettingsOption(noSettings));
@@ -65,7 +71,6 @@ int main(int argc, char** argv) {
 
         // The simulator keeps its own settings, apart from the real monitor's.
         std::unique_ptr<CMonitorSettingsFile> kept;
-        MonitorOptions monitorOptions;
         if (!noSettings) {
             kept = std::make_unique<CMonitorSettingsFile>(
                 "kelvane-sim", kelvane::desktop::SettingsPath("kelvane-sim.conf"), std::cerr);

@@ -3,6 +3,8 @@
 // The application: runs the monitor window as its main window until the
 // user closes it, then lets the program end.
 
+#include <string>
+
 #include "winfw/framework.h"
 
 class CSettingsStore;  // monitor/settings_store.h
@@ -24,6 +26,11 @@ public:
     CAutostart* m_pAutostart = nullptr;
     // The icon in the desktop's tray; none with --no-tray.
     CTray* m_pTray = nullptr;
+    // --log and --textfile (empty: none), and the name their lines on
+    // stderr start with.
+    std::string m_strLogFile;
+    std::string m_strTextfileDir;
+    std::string m_strProgramName = "kelvane";
 
 protected:
     const MessageMap* GetMessageMap() const override;

@@ -19,6 +19,9 @@ int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char**
     theApp.m_pSettings = options.settings;
     theApp.m_pAutostart = options.autostart;
     theApp.m_pTray = options.tray;
+    theApp.m_strLogFile = options.logFile;
+    theApp.m_strTextfileDir = options.textfileDir;
+    theApp.m_strProgramName = options.programName;
     const kelvane::io::ScopedPorts scopedPorts(ports);
     const kelvane::winfw::ScopedResourceModule resources(KelvaneResources());
     const int status = AfxWinMain(argc, argv);

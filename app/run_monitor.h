@@ -6,6 +6,7 @@
 // program's resources, until the user closes it.
 
 #include <memory>
+#include <string>
 
 #include "io/ports.h"
 
@@ -35,6 +36,11 @@ struct MonitorOptions {
     CAutostart* autostart = nullptr;
     // The icon in the desktop's tray; none: no icon (--no-tray).
     CTray* tray = nullptr;
+    // Where each poll goes besides the window; empty: nowhere.
+    std::string logFile = {};      // --log=FILE, CSV
+    std::string textfileDir = {};  // --textfile=DIR, DIR/kelvane.prom
+    // Names the program in the lines those write on stderr.
+    std::string programName = "kelvane";
 };
 
 // Runs the application (its monitor window, which takes `bus` and its

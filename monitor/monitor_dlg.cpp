@@ -5,6 +5,7 @@
 
 #include "monitor/monitor_dlg.h"
 
+#include "io/ports.h"
 #include "monitor/monitor_bus.h"
 #include "monitor/monitoring_state.h"
 
@@ -69,20 +70,29 @@ BOOL CMonitorDlg::OnInitDialog() {
         PostMessage(m_hWnd, WM_NO_CHIP_REACHED);
     }
 
+    // The history comes first, About last, as in most programs' menus;
+    // one separator before them, and nothing for a missing string.
     CMenu* pSysMenu = GetSystemMenu(FALSE);
+    CString strHistoryMenu;
+    strHistoryMenu.LoadString(IDS_HISTORY);
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUTBOX);
-    if (pSysMenu != nullptr && (!strAboutMenu.IsEmpty() || m_pAutostart)) {
+    if (pSysMenu != nullptr &&
+        (!strHistoryMenu.IsEmpty() || !strAboutMenu.IsEmpty() || m_pAutostart)) {
         pSysMenu->AppendMenu(MF_SEPARATOR);
+        if (!strHistoryMenu.IsEmpty()) pSysMenu->AppendMenu(MF_STRING, IDM_HISTORY, strHistoryMenu);
+        // Checked while the desktop starts the program at login.
+        if (m_pAutostart) {
+            pSysMenu->AppendMenu(MF_STRING, IDM_AUTOSTART, "Start with the desktop");
+            pSysMenu->CheckMenuItem(IDM_AUTOSTART,
+                                    m_pAutostart->IsOn() ? MF_CHECKED : MF_UNCHECKED);
+        }
+        if (!strAboutMenu.IsEmpty()) pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
-    // Checked while the desktop starts the program at login.
-    if (pSysMenu != nullptr && m_pAutostart) {
-        pSysMenu->AppendMenu(MF_STRING, IDM_AUTOSTART, "Start with the desktop");
-        pSysMenu->CheckMenuItem(IDM_AUTOSTART, m_pAutostart->IsOn() ? MF_CHECKED : MF_UNCHECKED);
-    }
-    if (pSysMenu != nullptr && !strAboutMenu.IsEmpty()) {
-        pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
-    }
+    // Where each reading comes from, as the road names it: the same for the run.
+    kelvane::io::PortBackend& ports = kelvane::io::CurrentPortBackend();
+    m_history.SetSources(
+        {ports.SourceName(kelvane::io::Chip::kLm78), ports.SourceName(kelvane::io::Chip::kLm75)});
 
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));

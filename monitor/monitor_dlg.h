@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "monitor/autostart.h"
+#include "history/history.h"
 #include "monitor/bus_conversations.h"
 #include "monitor/settings_store.h"
 #include "monitor/tray.h"
@@ -82,6 +83,10 @@ public:
     CAutostart* m_pAutostart = nullptr;
     // The icon in the desktop's tray; none: no icon.
     CTray* m_pTray = nullptr;
+    // Every poll that came back, as it came: the last hour of them, and
+    // whoever the program has asked to be told (the log, the textfile, the
+    // history window).
+    kelvane::history::History m_history;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -134,6 +139,8 @@ private:
     // road gives no line, and no box comes up.
     CString NoChipReachedText() const;
     void StepActivity();
+    // The poll that came back, into the history (poll.cpp).
+    void RecordPoll();
     // The desktop's notification of a warning box about to open
     // (notification.cpp): which sensor, the box's text, the reading and the
     // limit.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The poll: every tick steps the activity indicator and asks the bus for
 // the readings of each chip that answered at start; when they come back,
-// the window shows each and runs that sensor's alarm, the system first.
+// the window keeps them in its history, shows each and runs that sensor's
+// alarm, the system first.
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 
@@ -127,11 +129,32 @@ void CMonitorDlg::OnPollDone() {
     m_bPollOnBus = false;
     ++m_nPollsAnswered;
     m_newest = m_pollReadings;
+    // Kept before the alarm runs: a box opened below holds this tick back,
+    // while the polls under it are recorded in their turn.
+    RecordPoll();
     // A warning box up in the system's branch lets later polls come back
     // under it: the CPU's branch then takes the newest reading there is,
     // as a read made after the box would have.
     PollSensor(SystemSensor());
     PollSensor(CpuSensor());
+}
+
+namespace {
+
+kelvane::history::Reading HistoryReading(int found, int reading, const CString& limitText) {
+    kelvane::history::Reading kept;
+    if (found && reading != CHIP_NO_ANSWER) kept.celsius = Celsius(reading);
+    if (!limitText.IsEmpty()) kept.limit = LimitValue(limitText);
+    kept.over = kept.celsius && kept.limit && *kept.celsius > *kept.limit;
+    return kept;
+}
+
+}  // namespace
+
+void CMonitorDlg::RecordPoll() {
+    m_history.Record({std::chrono::system_clock::now(),
+                      HistoryReading(g_state.bLM78Found, m_newest.nSysTemp, m_strSysLimit),
+                      HistoryReading(g_state.bLM75Found, m_newest.nCpuTemp, m_strCpuLimit)});
 }
 
 void CMonitorDlg::StepActivity() {

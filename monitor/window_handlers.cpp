@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What the user's input does: the interface pair, the limit lists and the
-// limits typed into them, Enter, the system menu's About entry and the
+// limits typed into them, Enter, the system menu's History and About entries and the
 // minimised window's icon.
 
 #include "monitor/about_dlg.h"
 #include "monitor/monitor_dlg.h"
 #include "monitor/monitoring_state.h"
+#include "winfw/history_window.h"
 
 // The pair always ends with exactly one box checked: a click on the
 // unchecked box moves the selection to it, on the checked one to the other.
@@ -140,6 +141,9 @@ void CMonitorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
+    } else if ((nID & 0xFFF0) == IDM_HISTORY) {
+        // Not modal: the monitor goes on, and the window follows its polls.
+        AfxShowHistoryWindow(m_hWnd);
     } else if ((nID & 0xFFF0) == IDM_AUTOSTART && m_pAutostart) {
         OnStartWithTheDesktop();
     } else {

@@ -3,10 +3,12 @@
 // Resource and control identifiers.
 
 #define IDM_ABOUTBOX 0x0010
+#define IDM_HISTORY 0x0020
 #define IDM_AUTOSTART 0x0030
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDD_MONITOR_DIALOG 102
+#define IDS_HISTORY 103
 #define IDR_MAINFRAME 128
 #define IDC_SYS_TEMP 1001
 #define IDC_CPU_TEMP 1011

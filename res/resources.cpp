@@ -13,6 +13,7 @@ const kelvane::winfw::ResourceModule& KelvaneResources() {
     static const DialogResource dialogs[] = {kAboutDialog, kMonitorDialog};
     static const StringResource strings[] = {
         {IDS_ABOUTBOX, "&About KELVANE..."},
+        {IDS_HISTORY, "&History..."},
     };
     static const IconResource icons[] = {
         {IDR_MAINFRAME, MainframeIcon(), "kelvane"},

@@ -6,12 +6,14 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config python3
-  qt6-base-dev libcap-ng-dev libi2c-dev libseccomp-dev libsensors-dev libcanberra-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libcap-ng-dev libi2c-dev libseccomp-dev libsensors-dev libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core xvfb xauth x11-utils imagemagick
   # the notification tests' private session bus (dbus-run-session)
   dbus
+  # the textfile's format checked by promtool, and a node exporter serving it
+  prometheus prometheus-node-exporter
   # the benchmarks' watch for a window's map event
   libxcb1-dev bc
   # the Debian packages (debian/control's Build-Depends are all in this list) and their checks

@@ -8,6 +8,9 @@
 #   warning.png   monitor, board panel and a warning box (the screen, trimmed)
 #   kelvane.png   kelvane on this machine's real ports (normally nothing answers)
 #   no-chip.png   the same with the box that says why (the screen, trimmed)
+#   history.png   the history window over a made-up hour (kelvane_history_demo)
+#   history-table.png  the same hour as the window's table
+#   history-sim.png    History... opened from kelvane-sim's system menu (the screen, trimmed)
 #   tray.png      the tray icon and its tooltip, in an X11 tray (trayer)
 #   warning-2x.png  the warning at a scale factor of 2 on a 1280x1024 screen
 #   panel-640x480.png  monitor and panel on a 640x480 screen
@@ -30,7 +33,7 @@ fi
 
 build="$root/build/release"
 (cd "$root" && cmake --preset release >/dev/null &&
-  cmake --build --preset release -j "$(nproc)" --target kelvane kelvane-sim)
+  cmake --build --preset release -j "$(nproc)" --target kelvane kelvane-sim kelvane_history_demo)
 out="$root/docs"
 mkdir -p "$out"
 
@@ -93,6 +96,29 @@ sleep 3.5
 shoot "$real" "$out/kelvane.png"
 # Where its road reached neither chip, a box beside it says why.
 import -window root png:- | convert - -trim +repage "$out/no-chip.png"
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+# The history window draws an hour of polls; a made-up one shows what it
+# does with a reading above its limit and a chip that misses polls.
+for view in graph table; do
+  "$build/desktop/kelvane_history_demo" $([ $view = table ] && echo --table) &
+  pids+=($!)
+  history=$(xdotool search --sync --onlyvisible --name "KELVANE History")
+  sleep 1
+  shoot "$history" "$out/history$([ $view = table ] && echo -table).png"
+  kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+done
+# From the program's own system menu, History... is the item before About.
+"$build/app/kelvane-sim" --speed=20 --lm78=44 --lm75=52 &
+pids+=($!)
+monitor=$(xdotool search --sync --onlyvisible --name "Quillon Technology")
+sleep 4
+eval "$(xdotool getwindowgeometry --shell "$monitor")"
+xdotool mousemove $((X + 60)) $((Y + 20)) click 3
+sleep 0.5
+xdotool key Up Up Return
+xdotool search --sync --onlyvisible --name "KELVANE History" >/dev/null
+sleep 1
+import -window root png:- | convert - -trim +repage "$out/history-sim.png"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 kill "${pids[@]}" 2>/dev/null || true
 kill "$xvfb"; wait "$xvfb" 2>/dev/null || true

@@ -13,6 +13,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 no_session_bus  # the suites set their own; the fuzzer and the package builds take this
 
 cd "$root"  # the presets (CMakePresets.json) are read from here
+# install-deps.sh has installed promtool and the node exporter: the tests
+# that use them must not skip here.
+export KELVANE_REQUIRE_PROMTOOL=1
 
 jobs=${JOBS:-$(nproc)}  # JOBS=8 on a shared machine
 run() {  # preset: configure, build and test it

@@ -16,10 +16,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvane_soak [--ticks=N] [--seed=S] [--bus=thread|inline]\n"
+    "usage: kelvane_soak [--ticks=N] [--seed=S] [--bus=thread|inline] [--log=FILE]\n"
+    "                    [--textfile=DIR] [--history-window]\n"
     "  Runs the monitor on the simulated board for N ticks (default 100000), with\n"
     "  faults, temperatures and user actions drawn from seed S (default: a new one),\n"
-    "  its bus work on the bus thread as in the programs (the default) or inline.\n";
+    "  its bus work on the bus thread as in the programs (the default) or inline;\n"
+    "  each poll also to a CSV log, a Prometheus textfile and an open history window,\n"
+    "  as the programs' --log, --textfile and History... send it.\n";
 
 // Bus sleeps and spins run a thousand times faster than the program's own time.
 constexpr std::uint32_t kTimeCompression = 1000;
@@ -28,6 +31,7 @@ struct Options {
     long ticks = 100000;
     std::uint64_t seed = std::random_device{}();
     BusMode bus = BusMode::Thread;
+    kelvane::soak::SoakOutputs outputs;
 };
 
 bool ParseNumber(const char* text, unsigned long long& value) {
@@ -50,6 +54,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.bus = BusMode::Thread;
         } else if (std::strcmp(argument, "--bus=inline") == 0) {
             options.bus = BusMode::Inline;
+        } else if (std::strncmp(argument, "--log=", 6) == 0 && argument[6]) {
+            options.outputs.log = argument + 6;
+        } else if (std::strncmp(argument, "--textfile=", 11) == 0 && argument[11]) {
+            options.outputs.textfile = argument + 11;
+        } else if (std::strcmp(argument, "--history-window") == 0) {
+            options.outputs.historyWindow = true;
         } else {
             std::fprintf(stderr, "kelvane_soak: unknown or bad argument \"%s\"\n%s", argument,
                          kUsage);
@@ -76,7 +86,7 @@ int main(int argc, char** argv) {
                 kelvane::testing::BusModeName(options.bus));
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    kelvane::soak::SoakRun soak(options.seed, options.ticks, options.bus);
+    kelvane::soak::SoakRun soak(options.seed, options.ticks, options.bus, options.outputs);
     const bool passed = soak.Run();
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 

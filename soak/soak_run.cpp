@@ -4,8 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
+#include <QApplication>
+#include <QWidget>
+
+#include "desktop/history_window.h"
+#include "history/csv_log.h"
+#include "history/textfile.h"
 #include "monitor/monitoring_state.h"
+#include "winfw/qt_bridge.h"
 
 namespace kelvane::soak {
 namespace {
@@ -42,10 +50,29 @@ const char* FaultName(int fault) {
     return names[fault];
 }
 
+long LinesIn(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    long lines = 0;
+    for (int c; file && (c = std::fgetc(file)) != EOF;) lines += c == '\n';
+    if (file) std::fclose(file);
+    return lines;
+}
+
 }  // namespace
 
-SoakRun::SoakRun(std::uint64_t seed, long ticks, BusMode bus)
-    : seed_(seed), target_(ticks), bus_(bus), random_(seed) {}
+SoakRun::SoakRun(std::uint64_t seed, long ticks, BusMode bus, SoakOutputs outputs)
+    : seed_(seed), target_(ticks), bus_(bus), random_(seed), outputs_(std::move(outputs)) {
+    // One program's outputs: each run's monitor, a new start of it, goes on
+    // writing to them.
+    if (!outputs_.log.empty()) {
+        logLinesBefore_ = LinesIn(outputs_.log);
+        log_ = std::make_unique<history::CsvLog>(outputs_.log, "kelvane_soak", std::cerr);
+    }
+    if (!outputs_.textfile.empty()) {
+        textfile_ =
+            std::make_unique<history::Textfile>(outputs_.textfile, "kelvane_soak", std::cerr);
+    }
+}
 
 SoakRun::~SoakRun() = default;
 
@@ -57,11 +84,18 @@ bool SoakRun::Run() {
         Gesture();
         Tick();
     }
-    figures_.boxes += long(session_->boxes.size());
-    figures_.beeps += session_->beeps;
-    session_.reset();
+    EndRun();
     figures_.end = CurrentUsage();
     if (!failure_.empty()) return false;
+    // Every poll that came back, in every run, is one line after the header.
+    if (log_ && log_->Working()) {
+        const long header = logLinesBefore_ == 0 ? 1 : 0;
+        const long lines = LinesIn(outputs_.log) - logLinesBefore_;
+        if (lines != pollsBefore_ + header) {
+            Fail(Format("the log gained %ld lines for %ld polls%s", lines, pollsBefore_,
+                        header ? " and its header" : ""));
+        }
+    }
 
     if (figures_.ticks > kSettledAfterTicks) CheckFlat(figures_.settled, figures_.end);
     return failure_.empty();
@@ -82,12 +116,17 @@ void SoakRun::CheckFlat(const ProcessUsage& from, const ProcessUsage& to) {
     }
 }
 
+void SoakRun::EndRun() {
+    if (!session_) return;
+    figures_.boxes += long(session_->boxes.size());
+    figures_.beeps += session_->beeps;
+    pollsBefore_ += long(session_->dlg().PollsAnswered());
+    historyWindow_.reset();
+    session_.reset();
+}
+
 void SoakRun::StartRun() {
-    if (session_) {
-        figures_.boxes += long(session_->boxes.size());
-        figures_.beeps += session_->beeps;
-        session_.reset();
-    }
+    EndRun();
     ++figures_.runs;
 
     // A board as it may be found at start: parts missing now and then, a
@@ -122,7 +161,30 @@ void SoakRun::StartRun() {
 
     session_ = std::make_unique<MonitorSession>(board_, bus_);
     session_->whileBoxUp = [this](Sensor sensor) { WhileBoxUp(sensor); };
-    session_->Open(MonitorSession::Ticks::kOnlyTick);
+    CMonitorDlg& dlg = session_->Open(MonitorSession::Ticks::kOnlyTick);
+    if (log_) {
+        dlg.m_history.AddObserver(
+            [this](const history::Sample& sample, const history::Sources& sources) {
+                log_->Write(sample, sources);
+            });
+    }
+    if (textfile_) {
+        dlg.m_history.AddObserver(
+            [this](const history::Sample& sample, const history::Sources& sources) {
+                textfile_->Write(sample, sources);
+            });
+    }
+    if (outputs_.historyWindow) {
+        historyWindow_ = std::make_unique<desktop::HistoryWindow>(dlg.m_history);
+        historyWindow_->Show(dlg.m_hWnd);
+        // The user comes back to the monitor, whose fields take the typing.
+        QWidget* monitor = winfw::WidgetOf(dlg.m_hWnd);
+        monitor->activateWindow();
+        for (int i = 0; i < 1000 && QApplication::activeWindow() != monitor; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        if (QApplication::activeWindow() != monitor) Fail("the monitor never became active again");
+    }
     if (!model_.found[1]) model_.found[1] = g_state.bLM75Found != 0;
     RunKnowledge known = Knowledge();
     // The start-up read the LM78 over the ISA pair, whatever the pair says now.
@@ -341,6 +403,35 @@ void SoakRun::Tick() {
     }
     if (!anyReading) known.beeps = beepsBefore;
     for (const std::string& broken : BrokenInvariants(*session_, known)) Fail(broken);
+    CheckHistory();
+}
+
+// The history holds the run's polls up to its hour, the newest last, with
+// a gap exactly where the newest poll got no answer: never a 0 for none.
+void SoakRun::CheckHistory() {
+    const CMonitorDlg& dlg = session_->dlg();
+    const history::Ring& ring = dlg.m_history.Samples();
+    const std::size_t polls = dlg.PollsAnswered();
+    if (ring.Size() != std::min<std::size_t>(polls, ring.Capacity())) {
+        Fail(Format("the history holds %zu samples after %zu polls", ring.Size(), polls));
+        return;
+    }
+    if (ring.Empty() || dlg.PollOnTheBus()) return;
+    const RunKnowledge known = Knowledge();
+    for (int i = 0; i < 2; ++i) {
+        const Sensor sensor = i == 0 ? Sensor::kSystem : Sensor::kCpu;
+        const history::Reading& kept = history::ReadingOf(
+            ring.Newest(), i == 0 ? history::Sensor::kSystem : history::Sensor::kCpu);
+        // Junk in data 0 leaves the reading unknown: nothing to hold it to.
+        if (model_.found[i].value_or(false) && !known.reading[i]) continue;
+        const bool answered =
+            model_.found[i].value_or(false) && *known.reading[i] != testing::kNoAnswer;
+        if (kept.celsius.has_value() != answered) {
+            Fail(Format("the history's newest %s sample is %s, the poll %s", SensorName(sensor),
+                        kept.celsius ? "a reading" : "a gap",
+                        answered ? "had an answer" : "had none"));
+        }
+    }
 }
 
 RunKnowledge SoakRun::Knowledge() const {

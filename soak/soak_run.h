@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "desktop/history_window.h"
+#include "history/csv_log.h"
+#include "history/textfile.h"
 #include "sim/board/simulated_board.h"
 #include "soak/board_settings.h"
 #include "soak/process_usage.h"
@@ -42,6 +45,14 @@ struct SoakFigures {
     ProcessUsage end;
 };
 
+// Where each poll goes besides the window, as --log, --textfile and an
+// open history window would send it; empty or false: nowhere.
+struct SoakOutputs {
+    std::string log;
+    std::string textfile;
+    bool historyWindow = false;
+};
+
 class SoakRun {
 public:
     // Memory the process may gain from the first thousand ticks to the
@@ -51,7 +62,7 @@ public:
     static constexpr long kSettledAfterTicks = 1000;
 
     // `bus`: where each run's bus work runs (the same port traffic either way).
-    SoakRun(std::uint64_t seed, long ticks, BusMode bus);
+    SoakRun(std::uint64_t seed, long ticks, BusMode bus, SoakOutputs outputs = {});
     ~SoakRun();
 
     // Runs until all ticks are delivered or an invariant breaks; false then.
@@ -85,6 +96,8 @@ private:
     void ClickPair(bool isa);
     void WhileBoxUp(Sensor sensor);
     void Tick();
+    void EndRun();
+    void CheckHistory();
     RunKnowledge Knowledge() const;
     void Log(std::string step);
     void Fail(const std::string& what);
@@ -95,7 +108,13 @@ private:
     SoakRandom random_;
     sim::board::SimulatedBoard board_;
     BoardSettings settings_;
+    SoakOutputs outputs_;
+    std::unique_ptr<history::CsvLog> log_;
+    std::unique_ptr<history::Textfile> textfile_;
     std::unique_ptr<MonitorSession> session_;
+    std::unique_ptr<desktop::HistoryWindow> historyWindow_;
+    long pollsBefore_ = 0;     // the polls that came back in the runs before this one
+    long logLinesBefore_ = 0;  // in the log as the soak began
     SoakFigures figures_;
     std::string failure_;
     std::deque<std::string> recent_;

@@ -30,6 +30,7 @@
 #include "sim/board/simulated_board.h"
 #include "testing/monitor_session.h"
 #include "testing/qt_helpers.h"
+#include "winfw/history_window.h"
 #include "winfw/icon.h"
 #include "winfw/qt_bridge.h"
 #include "winfw/readable_text.h"
@@ -658,13 +659,16 @@ TEST_F(WindowTest, ActivityIndicatorMovesOnlyWithThePoll) {
     EXPECT_EQ(activity->value(), 2);
 }
 
+// About last, the history just before it, one separator ahead of both.
 TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {
     CMonitorDlg& dlg = harness.Open();
     CMenu* menu = dlg.GetSystemMenu(FALSE);
     const int last = menu->GetMenuItemCount() - 1;
     EXPECT_EQ(menu->GetMenuItemID(last), UINT(IDM_ABOUTBOX));
     EXPECT_EQ(menu->GetMenuString(last), "&About KELVANE...");
-    EXPECT_EQ(menu->GetMenuState(last - 1) & MF_SEPARATOR, MF_SEPARATOR);
+    EXPECT_EQ(menu->GetMenuItemID(last - 1), UINT(IDM_HISTORY));
+    EXPECT_EQ(menu->GetMenuString(last - 1), "&History...");
+    EXPECT_EQ(menu->GetMenuState(last - 2) & MF_SEPARATOR, MF_SEPARATOR);
 }
 
 // A switch that remembers, and fails when told to.
@@ -735,6 +739,7 @@ TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {
     CMenu* menu = dlg.GetSystemMenu(FALSE);
     for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
         EXPECT_NE(menu->GetMenuItemID(i), UINT(IDM_ABOUTBOX));
+        EXPECT_NE(menu->GetMenuItemID(i), UINT(IDM_HISTORY));
         EXPECT_EQ(menu->GetMenuState(i) & MF_SEPARATOR, 0u) << "item " << i;
     }
 }
@@ -753,6 +758,25 @@ TEST_F(WindowTest, SystemCommandsOpenTheAboutBoxByTheirUpperBits) {
         EXPECT_EQ(opened, command == 0x0020 ? 0 : 1);
         StopWatching();
     }
+}
+
+// History... asks the program's history window to show, beside the
+// monitor, and leaves the monitor running: no box, no nested loop.
+TEST_F(WindowTest, HistoryCommandOpensTheHistoryWindowBesideTheMonitor) {
+    CMonitorDlg& dlg = harness.Open();
+    std::vector<HWND> owners;
+    const kelvane::winfw::ScopedHistoryWindowOpener opener(
+        [&](HWND owner) { owners.push_back(owner); });
+    for (const UINT command : {0x0020u, 0x002Fu, 0x0010u, 0x0030u}) {
+        SCOPED_TRACE(command);
+        CloseWhenShown("About KELVANE",
+                       [](QWidget* about) { QTest::keyClick(about, Qt::Key_Escape); });
+        dlg.SendMessage(WM_SYSCOMMAND, command);
+        QApplication::processEvents();
+        StopWatching();
+    }
+    EXPECT_EQ(owners, (std::vector<HWND>{dlg.m_hWnd, dlg.m_hWnd}));
+    EXPECT_TRUE(harness.WindowOpen());
 }
 
 // The About box's first line and the version block both carry the

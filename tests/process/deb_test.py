@@ -68,8 +68,9 @@ class Control(unittest.TestCase):
 
     def test_depends_are_computed_from_the_libraries(self):
         cases = {
-            "kelvane": ("libc6", "libqt6widgets6", "libcanberra0", "libcap-ng0", "libseccomp2"),
-            "kelvane-sim": ("libc6", "libqt6widgets6", "libcanberra0", "libsensors5"),
+            "kelvane": ("libc6", "libqt6widgets6", "libqt6charts6", "libcanberra0", "libcap-ng0",
+                        "libseccomp2"),
+            "kelvane-sim": ("libc6", "libqt6widgets6", "libqt6charts6", "libcanberra0", "libsensors5"),
         }
         for package, libraries in cases.items():
             depends = names(package, "Depends")
