@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "desktop/display.h"
 #include "desktop/end_signals.h"
 #include "hw/process/privileges.h"
+#include "hw/process/program_name.h"
+#include "hw/process/run_as_user.h"
 #include "hw/result.h"
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
@@ -57,11 +60,12 @@ constexpr const char* kEpilogue =
     "  sudo setcap cap_sys_rawio+ep /usr/bin/kelvane\n"
     "Raw ports are taken only on a PIIX4-family SMBus host, never while a\n"
     "kernel driver owns them, and by one kelvane at a time. Run it as your\n"
-    "own user, not as root.\n"
+    "own user: as root it runs for the user who asked (sudo, pkexec), or not.\n"
     "\n"
     "Exit status: 0 once the window is closed; 1 when another kelvane holds the\n"
-    "ports, when no display can be opened, or when installed setuid or started\n"
-    "with cap_sys_rawio as an ambient capability; 2 for a bad command line.\n"
+    "ports, when no display can be opened, when started as root for no user, or\n"
+    "when installed setuid or started with cap_sys_rawio as an ambient\n"
+    "capability; 2 for a bad command line.\n"
     "See kelvane(1).";
 
 kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
@@ -103,12 +107,15 @@ int main(int argc, char** argv) {
     // with status 0.
     kelvane::desktop::RecordEndSignals();
     namespace process = kelvane::hw::process;
+    // What the lines suggest granting: the program's real file, never
+    // argv[0], which may name another file in the current directory.
+    const std::string programFile = process::ShellWord(process::ProgramFile(argv[0]));
     if (!process::CheckNotSetId(process::CurrentProcessIds())) {
-        std::cerr << kelvane::app::SetIdRefusal(argv[0]) << "\n";
+        std::cerr << kelvane::app::SetIdRefusal(argv[0], programFile) << "\n";
         return 1;
     }
     if (!process::CheckRawIoNotAmbient(process::CurrentRawIoRight())) {
-        std::cerr << kelvane::app::AmbientRawIoRefusal(argv[0]) << "\n";
+        std::cerr << kelvane::app::AmbientRawIoRefusal(argv[0], programFile) << "\n";
         return 1;
     }
 
@@ -136,8 +143,20 @@ int main(int argc, char** argv) {
         return *status;
     }
     kelvane::desktop::EndIfWithoutDisplay(argc, argv);
+    // As root, only for the user who asked, and only once the keeper holds
+    // the ports: no window code runs with uid 0.
+    std::optional<process::User> user;
     if (process::RunsAsRoot(process::CurrentProcessIds())) {
-        std::cerr << kelvane::app::RootAdvice(argv[0]) << "\n";
+        const process::Environment environment = process::ProcessEnvironment();
+        user = process::RequestingUser(environment);
+        if (!user) {
+            std::cerr << kelvane::app::RootRefusal(argv[0], programFile) << "\n";
+            return 1;
+        }
+        if (const auto foreign = process::DesktopNotOf(*user, environment)) {
+            std::cerr << kelvane::app::ForeignDesktopRefusal(argv[0], *user, *foreign) << "\n";
+            return 1;
+        }
     }
 
     // Before any thread or window exists: choose the road (on the direct one
@@ -148,8 +167,21 @@ int main(int argc, char** argv) {
         .lm78Isa = {map::kLm78IndexPort, map::kLm78PairPorts},
         .smbusHost = {map::kHostBase, map::kHostPortsUsed},
     };
-    kelvane::hw::road::Road road = kelvane::hw::road::ChooseRoad(
-        bus, kPorts, argv[0], kelvane::app::MachineRoadSystem(), std::cerr);
+    kelvane::hw::road::RoadSystem system = kelvane::app::MachineRoadSystem();
+    system.programFile = programFile;
+    if (user) {
+        system.keeper.runAsUid = user->uid;
+        system.keeper.runAsGid = user->gid;
+    }
+    kelvane::hw::road::Road road =
+        kelvane::hw::road::ChooseRoad(bus, kPorts, argv[0], system, std::cerr);
+    kelvane::desktop::EndWithProgram(road.keeper);
+    if (user) {
+        if (const kelvane::hw::Status became = process::BecomeUser(*user); !became) {
+            std::cerr << kelvane::app::UserNotBecome(argv[0], *user, became.error()) << "\n";
+            return 1;
+        }
+    }
     kelvane::app::DropAllPrivilegesOrExit(process::SystemPrivileges(), "kelvane", std::cerr);
     if (road.kind == kelvane::hw::road::Road::Kind::kStop) return 1;
 

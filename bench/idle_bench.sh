@@ -32,6 +32,12 @@ cleanup() {  # the programs first, then their display
 }
 trap cleanup EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
+# kelvane runs no window as root: started by root, it runs for a user, as
+# under sudo, whose runtime directory this is not.
+if [ "$(id -u)" = 0 ]; then
+  export SUDO_UID=65534 SUDO_GID=65534
+  unset XDG_RUNTIME_DIR XAUTHORITY
+fi
 for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
 
 "$build/app/kelvane" >/dev/null 2>&1 &

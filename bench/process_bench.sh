@@ -26,6 +26,12 @@ Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
+# kelvane runs no window as root: started by root, it runs for a user, as
+# under sudo, whose runtime directory this is not.
+if [ "$(id -u)" = 0 ]; then
+  export SUDO_UID=65534 SUDO_GID=65534
+  unset XDG_RUNTIME_DIR XAUTHORITY
+fi
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 programs=(bare kelvane-sim kelvane)

@@ -2,6 +2,8 @@
 #include "desktop/close_on_signals.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -24,15 +26,30 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 volatile std::sig_atomic_t g_recorded = 0;
 volatile std::sig_atomic_t g_writeEnd = -1;
+volatile std::sig_atomic_t g_child = 0;
+
+// No window's loop watches: whatever the program is doing (choosing its
+// road, waiting in the toolkit's start for a display or a bus that does not
+// answer, ending), the signal ends it here, with its child.
+[[noreturn]] void EndNow() {
+    if (const pid_t child = g_child; child > 0) {
+        // Still ours (not reaped): WNOHANG says 0 only for a child not ended.
+        if (waitpid(child, nullptr, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    _exit(0);
+}
 
 extern "C" void OnEndSignal(int signo) {
     const int saved = errno;
     g_recorded = signo;
-    if (g_writeEnd >= 0) {
-        const auto byte = static_cast<unsigned char>(signo);
-        // A full pipe already holds a request to close; one more adds nothing.
-        [[maybe_unused]] const ssize_t written = write(g_writeEnd, &byte, 1);
-    }
+    if (g_writeEnd < 0) EndNow();
+    const auto byte = static_cast<unsigned char>(signo);
+    // A full pipe already holds a request to close; one more adds nothing.
+    [[maybe_unused]] const ssize_t written = write(g_writeEnd, &byte, 1);
     errno = saved;
 }
 
@@ -69,6 +86,8 @@ void RecordEndSignals() noexcept {
 }
 
 int RecordedEndSignal() noexcept { return g_recorded; }
+
+void EndWithProgram(pid_t child) noexcept { g_child = child; }
 
 CloseOnSignals::CloseOnSignals() {
     if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {

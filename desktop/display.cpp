@@ -2,6 +2,7 @@
 // The display check, and the making of the application object with it.
 
 #include "desktop/display.h"
+#include "desktop/session_bus.h"
 
 #include <signal.h>
 
@@ -228,6 +229,9 @@ std::unique_ptr<QApplication> OpenApplication(int& argc, char** argv) {
         watch.active = true;
         watch.previous = qInstallMessageHandler(HoldOrEnd);
     }
+    // Qt's accessibility bridge asks the session bus while the application
+    // is made: a bus that never answers must not hold the start.
+    LeaveOutASilentSessionBus(ProgramName(argc, argv));
     auto application = std::make_unique<QApplication>(argc, argv);
     std::vector<HeldMessage> held;
     {

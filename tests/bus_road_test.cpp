@@ -22,6 +22,7 @@
 #include "hw/road/bus_option.h"
 #include "hw/road/bus_road.h"
 #include "hw/road/port_owners.h"
+#include "hw/road/road_facts.h"
 #include "hw/road/watched_ports.h"
 #include "testing/fake_i2c_dev.h"
 #include "testing/fake_ports.h"
@@ -97,7 +98,9 @@ struct Machine {
     bool lm78Driver = false;  // /sys/bus/platform/devices/lm78.656, bound to lm78
     std::vector<PlatformDevice> platform = {};
     std::vector<PciFunction> pci = {};
-    const char* ioports = nullptr;                           // /proc/ioports
+    const char* ioports = nullptr;                               // /proc/ioports
+    std::vector<std::pair<const char*, const char*>> ttys = {};  // /sys/class/tty: ttyS0, 0x3F8
+    std::vector<const char*> unreadable = {};  // sysfs directories that cannot be read
     std::vector<std::pair<const char*, int>> devNodes = {};  // /dev/i2c-N: 0 opens, else the errno
     int ioperm = 0;                                          // errno, 0 grants
     bool x86 = true;
@@ -208,6 +211,17 @@ protected:
         if (m.ioports) {
             fs::create_directories(root_ / "proc");
             std::ofstream(root_ / "proc/ioports") << m.ioports;
+        }
+        for (const auto& [tty, port] : m.ttys) {
+            fs::create_directories(root_ / "sys/class/tty" / tty);
+            std::ofstream(root_ / "sys/class/tty" / tty / "port") << port << "\n";
+        }
+        // A file where the directory should be: it cannot be listed, even by
+        // root, as a directory hidden from its reader cannot.
+        for (const char* directory : m.unreadable) {
+            fs::remove_all(root_ / directory);
+            fs::create_directories((root_ / directory).parent_path());
+            std::ofstream(root_ / directory) << "";
         }
     }
 };
@@ -773,12 +787,80 @@ struct OwnerCase {
 
 class PortOwners : public ::testing::TestWithParam<OwnerCase>, protected SysfsFixture {};
 
+// An owner as the table writes it: its name, "unseen: " before one that
+// could only not be ruled out.
+std::optional<std::string> Named(const std::optional<kelvane::hw::road::PortOwner>& owner) {
+    if (!owner) return std::nullopt;
+    return (owner->seen ? "" : "unseen: ") + owner->name;
+}
+
 TEST_P(PortOwners, AreFoundWhereverTheKernelShowsThem) {
     const OwnerCase& c = GetParam();
     LaySysfs(c.machine);
-    EXPECT_EQ(kelvane::hw::road::HostOwner(root_, kHost), c.hostOwner);
-    EXPECT_EQ(kelvane::hw::road::Lm78PairOwner(root_, kLm78, 0x290), c.pairOwner);
+    EXPECT_EQ(Named(kelvane::hw::road::HostOwner(root_, kHost)), c.hostOwner);
+    EXPECT_EQ(Named(kelvane::hw::road::Lm78PairOwner(root_, kLm78, 0x290)), c.pairOwner);
     EXPECT_EQ(kelvane::hw::road::HasPiix4Function(root_), c.piix4);
+}
+
+// The owners of one run read /proc/ioports through the descriptor opened
+// at the start: whoever opened it decides, for the kernel, whether its
+// addresses show, so a root start sees them on every later look too. Here
+// the file at the path is swapped for one with hidden addresses: the run's
+// owners still read the first.
+TEST(PortOwnersOfARun, ReadTheIoportsTheStartOpened) {
+    kelvane::testing::ScratchDirectory scratch;
+    const fs::path& root = scratch.path();
+    fs::create_directories(root / "proc");
+    std::ofstream(root / "proc/ioports") << "0000-0cf7 : PCI Bus 0000:00\n  0295-0296 : nct6775\n";
+    const kelvane::hw::road::PortOwners run(root);
+    const std::string seen = "nct6775, /proc/ioports 0295-0296";
+    EXPECT_EQ(Named(run.Lm78Pair(kLm78, 0x290)), seen);
+    std::ofstream(root / "proc/hidden") << "0000-0000 : PCI Bus 0000:00\n  0000-0000 : nct6775\n";
+    fs::rename(root / "proc/hidden", root / "proc/ioports");
+    EXPECT_EQ(Named(run.Lm78Pair(kLm78, 0x290)), seen);
+    EXPECT_EQ(Named(kelvane::hw::road::PortOwners(root).Lm78Pair(kLm78, 0x290)),
+              "unseen: \"nct6775\" in /proc/ioports, which shows where it sits only to root, so "
+              "it may be there; an administrator can let kelvane see it by starting it with sudo "
+              "(it gives up root once its port keeper holds the ports)");
+}
+
+// A root start for a user looks at sysfs as that user, as every later
+// look will: a directory only root may read is an owner not ruled out from
+// the start, not only once the window has given up root. Root's own ids
+// are back afterwards, for the keeper.
+class StartForAUser : public ::testing::Test, protected SysfsFixture {};
+TEST_F(StartForAUser, SeesTheOwnersAsTheUserWill) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    LayPlatform({"nct6775.656", "nct6775"});
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root_ / "sys/bus/platform/devices", fs::perms::owner_all);
+    kelvane::hw::road::RoadSystem system;
+    system.root = root_;
+    const kelvane::hw::road::ProgramPorts ports{kLm78, kHost};
+    const auto asRoot = kelvane::hw::road::GatherFacts(system, ports, {});
+    EXPECT_EQ(Named(asRoot.pairOwner), "nct6775, platform device nct6775.656");
+    system.keeper.runAsUid = 65534;
+    system.keeper.runAsGid = 65534;
+    const auto forNobody = kelvane::hw::road::GatherFacts(system, ports, {});
+    EXPECT_EQ(Named(forNobody.pairOwner),
+              "unseen: /sys/bus/platform/devices could not be read (Permission denied), so an "
+              "owner there cannot be ruled out; an administrator can let every user read it "
+              "again, as the kernel has it by default");
+    EXPECT_EQ(geteuid(), 0u);
+    EXPECT_EQ(getegid(), 0u);
+}
+
+// A claim of /proc/ioports with its addresses hidden, not placed by sysfs.
+std::string HiddenClaim(const char* name) {
+    return std::string("unseen: \"") + name +
+           "\" in /proc/ioports, which shows where it sits only to root, so it may be there; "
+           "an administrator can let kelvane see it by starting it with sudo (it gives up root "
+           "once its port keeper holds the ports)";
+}
+std::string UnreadableDirectory(const char* directory) {
+    return std::string("unseen: ") + directory +
+           " could not be read (Not a directory), so an owner there cannot be ruled out; an "
+           "administrator can let every user read it again, as the kernel has it by default";
 }
 
 constexpr const char* kIoportsAsRoot =
@@ -794,6 +876,22 @@ constexpr const char* kIoportsAsAUser =
     "  0000-0000 : pnp 00:07\n"
     "    0000-0000 : nct6775\n"
     "  0000-0000 : piix4_smbus\n";
+// As a user on a board whose every claim sysfs places: the PC's fixed
+// devices, ACPI's blocks, a serial port, a bound PCI driver.
+constexpr const char* kIoportsAsAUserAllPlaced =
+    "0000-0000 : PCI Bus 0000:00\n"
+    "  0000-0000 : dma1\n"
+    "  0000-0000 : keyboard\n"
+    "  0000-0000 : ACPI PM1a_EVT_BLK\n"
+    "  0000-0000 : serial\n"
+    "  0000-0000 : 0000:00:07.1\n"
+    "    0000-0000 : ata_piix\n";
+// The Super-I/O driver of the probe: its platform device is not numbered
+// after 0x290, but its claim is there.
+constexpr const char* kIoportsAsAUserIt87 =
+    "0000-0000 : PCI Bus 0000:00\n"
+    "  0000-0000 : dma1\n"
+    "  0000-0000 : it87\n";
 constexpr const char* kIoportsReservationsOnly =
     "0000-0cf7 : PCI Bus 0000:00\n"
     "  0290-029f : pnp 00:07\n"
@@ -875,10 +973,58 @@ INSTANTIATE_TEST_SUITE_P(
                   "piix4_smbus, /proc/ioports 5f00-5f07",
                   "nct6775, /proc/ioports 0295-0296",
                   false},
+        // Addresses hidden: a claim that nothing places cannot be ruled out.
         OwnerCase{"IoportsAsAUserShowNothing",
                   {.ioports = kIoportsAsAUser},
+                  HiddenClaim("nct6775"),
+                  HiddenClaim("nct6775"),
+                  false},
+        OwnerCase{"IoportsAsAUserWithEveryClaimPlaced",
+                  {.pci = {{"0000:00:07.1", 0x8086, 0x7111, "ata_piix", {"f000-f00f"}}},
+                   .ioports = kIoportsAsAUserAllPlaced,
+                   .ttys = {{"ttyS0", "0x3F8"}, {"ttyS1", "0x2F8"}}},
                   std::nullopt,
                   std::nullopt,
+                  false},
+        OwnerCase{"IoportsAsAUserASerialPortNotPlaced",
+                  {.pci = {{"0000:00:07.1", 0x8086, 0x7111, "ata_piix", {"f000-f00f"}}},
+                   .ioports = kIoportsAsAUserAllPlaced},
+                  HiddenClaim("serial"),
+                  HiddenClaim("serial"),
+                  false},
+        OwnerCase{"IoportsAsAUserAnIt87NumberedElsewhere",
+                  {.platform = {{"it87.2576", "it87"}}, .ioports = kIoportsAsAUserIt87},
+                  HiddenClaim("it87"),
+                  HiddenClaim("it87"),
+                  false},
+        // A directory where /proc/ioports should be opens, but cannot be read.
+        OwnerCase{"IoportsUnreadable",
+                  {.unreadable = {"proc/ioports/"}},
+                  "unseen: /proc/ioports could not be read (Is a directory), so an owner there "
+                  "cannot be ruled out; an administrator can let every user read it again, as "
+                  "the kernel has it by default",
+                  "unseen: /proc/ioports could not be read (Is a directory), so an owner there "
+                  "cannot be ruled out; an administrator can let every user read it again, as "
+                  "the kernel has it by default",
+                  false},
+        // A directory that cannot be read may hold the owner; one seen
+        // elsewhere is still named first.
+        OwnerCase{"UnreadablePlatformDevices",
+                  {.unreadable = {"sys/bus/platform/devices"}},
+                  std::nullopt,
+                  UnreadableDirectory("/sys/bus/platform/devices"),
+                  false},
+        OwnerCase{"UnreadablePciDevices",
+                  {.unreadable = {"sys/bus/pci/devices"}},
+                  UnreadableDirectory("/sys/bus/pci/devices"),
+                  UnreadableDirectory("/sys/bus/pci/devices"),
+                  false},
+        OwnerCase{"UnreadableAdaptersBesideAnOwnerSeen",
+                  {.adapters = {{3, "SMBus PIIX4 adapter at 5F00"}},
+                   .ioports = kIoportsAsRoot,
+                   .unreadable = {"sys/class/i2c-adapter", "sys/class/hwmon"}},
+                  "i2c-3, SMBus PIIX4 adapter at 5F00",
+                  "nct6775, /proc/ioports 0295-0296",
                   false},
         OwnerCase{"IoportsReservationsClaimNothing",
                   {.ioports = kIoportsReservationsOnly},
@@ -1005,6 +1151,8 @@ protected:
     std::ostringstream err_;
 };
 
+// The pair taken ends the keeper too: code in this process could still
+// drive the pair through the keeper's socket. So the host goes with it.
 TEST_F(WatchedRoad, StopsTheLm78sPairOnceADriverTakesIt) {
     Road road = Choose();
     ASSERT_EQ(road.kind, Kind::kDirect) << err_.str();
@@ -1018,6 +1166,7 @@ TEST_F(WatchedRoad, StopsTheLm78sPairOnceADriverTakesIt) {
     IsaRead(ports);  // less than a second since the last look: not looked at again
     EXPECT_EQ(Accesses(), 4u);
     EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(kill(road.keeper, 0), 0);
 
     now_ += std::chrono::milliseconds(1);
     IsaRead(ports);
@@ -1025,15 +1174,68 @@ TEST_F(WatchedRoad, StopsTheLm78sPairOnceADriverTakesIt) {
     EXPECT_EQ(Accesses(), 4u);  // nothing more of the pair reaches the keeper
     const std::string line =
         "kelvane: a kernel driver now owns the LM78's I/O ports 0x295-0x296 (nct6775, platform "
-        "device nct6775.656); leaving them alone from now on, so the LM78 does not answer.";
+        "device nct6775.656); the port keeper is ended, leaving them and the SMBus host alone "
+        "from now on, so neither chip answers.";
     EXPECT_EQ(err_.str(), line + "\n");
     EXPECT_EQ(ports.ReadPortByte(0x296), 0xFF);
     EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm78), line);
-    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm75), "");
+    EXPECT_EQ(ports.NoAnswerReason(kelvane::io::Chip::kLm75), line);
+    // Killed and reaped before the transaction that saw the owner went on.
+    EXPECT_EQ(kill(road.keeper, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 
-    // The host is still ours.
     SmbusStart(ports);
-    EXPECT_EQ(Accesses(), 6u);
+    EXPECT_EQ(Accesses(), 4u);
+}
+
+// In user mode /proc/ioports hides its addresses: a Super-I/O driver that
+// shows there only by name is refused at start, and, loaded mid-run, ends
+// the keeper at the next look.
+TEST_F(WatchedRoad, AClaimSeenOnlyByNameIsRefusedAtStartAndEndsTheKeeperMidRun) {
+    fs::create_directories(root_ / "proc");
+    const auto ioports = [&](const char* text) {
+        // Rewritten in place, as the kernel's file is one file for the run.
+        std::fstream(root_ / "proc/ioports", std::ios::in | std::ios::out | std::ios::trunc)
+            << text;
+    };
+    std::ofstream(root_ / "proc/ioports") << "";
+    ioports("0000-0000 : PCI Bus 0000:00\n  0000-0000 : dma1\n  0000-0000 : it87\n");
+    {
+        const Road refused = Choose();
+        EXPECT_EQ(refused.kind, Kind::kNothing);
+        EXPECT_EQ(err_.str(),
+                  "kelvane: no kernel SMBus adapter for the host at 0x5F00, and a kernel driver "
+                  "may own the SMBus host (\"it87\" in /proc/ioports, which shows where it sits "
+                  "only to root, so it may be there; an administrator can let kelvane see it by "
+                  "starting it with sudo (it gives up root once its port keeper holds the ports)) "
+                  "and the LM78's I/O ports 0x295-0x296 (\"it87\" in /proc/ioports, which shows "
+                  "where it sits only to root, so it may be there; an administrator can let "
+                  "kelvane see it by starting it with sudo (it gives up root once its port keeper "
+                  "holds the ports)), so the I/O ports are left alone; --bus=i2c-dev:N reads the "
+                  "sensors through another adapter (i2cdetect -l lists them). Carrying on as if "
+                  "no sensor answers.\n");
+        EXPECT_TRUE(io_.Grants().empty());
+    }
+
+    ioports("0000-0000 : PCI Bus 0000:00\n  0000-0000 : dma1\n");
+    err_.str("");
+    Road road = Choose();
+    ASSERT_EQ(road.kind, Kind::kDirect) << err_.str();
+    kelvane::io::PortBackend& ports = *road.backend;
+    SmbusStart(ports);
+    EXPECT_EQ(Accesses(), 2u);
+
+    ioports("0000-0000 : PCI Bus 0000:00\n  0000-0000 : dma1\n  0000-0000 : it87\n");
+    err_.str("");
+    now_ += std::chrono::seconds(3);  // the next poll
+    SmbusStart(ports);
+    IsaRead(ports);
+    EXPECT_EQ(Accesses(), 2u);
+    EXPECT_TRUE(
+        err_.str().starts_with("kelvane: a kernel driver may now own the SMBus host "
+                               "(\"it87\" in /proc/ioports"))
+        << err_.str();
+    EXPECT_EQ(kill(road.keeper, 0), -1);
 }
 
 TEST_F(WatchedRoad, StopsTheHostOnceAnAdapterForItAppears) {

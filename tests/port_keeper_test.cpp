@@ -7,6 +7,7 @@
 // ports, the window process and its children nothing, and no one without
 // CAP_SYS_PTRACE a way into the keeper.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -481,7 +482,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"OneByteLong", Message(2, 1, 0, 0x5F00, 9)},
                       Malformed{"ARepeatedSequenceNumber", Message(1, 1, 0, 0x5F00)},
                       Malformed{"ASkippedSequenceNumber", Message(3, 1, 0, 0x5F00)},
-                      Malformed{"AnUnknownOperation", Message(2, 7, 0, 0x5F00)}),
+                      Malformed{"AnUnknownOperation", Message(2, 7, 0, 0x5F00)},
+                      // Read as 0 bytes, as the window process's end reads.
+                      Malformed{"AnEmptyMessage", {}}),
     [](const auto& info) { return info.param.name; });
 
 // SIGSTOP stands for a keeper that hangs: the window process waits the
@@ -769,6 +772,84 @@ TEST_F(Keeper, EndingDoesNotWaitForAStoppedKeeper) {
     keeper->ports.reset();
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// Whatever ends the keeper, it is reaped at once (no zombie is left until
+// the window process ends), and one line says how. The window process's
+// own handler for the end signals only records them; the keeper does not
+// inherit it: SIGTERM, SIGINT and SIGHUP end it as any process.
+extern "C" void RecordOnly(int) {}
+
+TEST_F(Keeper, EndsOnTheEndSignalsAndIsReapedWithALineSayingHow) {
+    struct sigaction recordOnly = {}, previous[3] = {};
+    recordOnly.sa_handler = RecordOnly;
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &recordOnly, &previous[i]);
+    for (const int signo : signals) {
+        SCOPED_TRACE(strsignal(signo));
+        pid_t pid = 0;
+        std::uint8_t read = 0;
+        std::string reason;
+        bool ended = false;
+        const std::string line = KeeperStderr([&] {
+            Started keeper = Start();
+            ASSERT_TRUE(keeper);
+            pid = keeper->pid;
+            ASSERT_EQ(kill(pid, signo), 0);
+            ended = Ends(pid);
+            read = keeper->ports->ReadPortByte(SMB_STATUS);
+            // Reaped already, before the window process's end.
+            EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);
+            EXPECT_EQ(errno, ECHILD);
+            reason = Reason(*keeper->ports, kelvane::io::Chip::kLm75);
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(read, 0xFF);
+        EXPECT_EQ(line, "kelvane: the port keeper was ended by signal " + std::to_string(signo) +
+                            " (" + strsignal(signo) + "); carrying on as if no sensor answers.\n");
+        EXPECT_EQ(reason, line);
+    }
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
+    EXPECT_TRUE(io_.Events().empty());
+}
+
+// A keeper that ended on a refusal or a malformed request is reaped as
+// soon as its end is seen, not only when the window process ends.
+TEST_F(Keeper, EndedOnARefusalItIsReapedAtOnce) {
+    KeeperStderr([&] {
+        Started keeper = Start();
+        ASSERT_TRUE(keeper);
+        const pid_t pid = keeper->pid;
+        keeper->ports->WritePortByte(SMB_ADDRESS, 0x98);  // refused: the end
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+        EXPECT_EQ(kill(pid, 0), -1);
+    });
+}
+
+// Ended on purpose (a driver took the ports): channel closed, killed and
+// reaped before End returns; nothing reaches a port after it, the sleeps
+// go on, and it says no line of its own.
+TEST_F(Keeper, EndedByTheWindowProcessItIsGoneBeforeEndReturns) {
+    std::string said;
+    const std::string line = KeeperStderr([&] {
+        Started keeper = Start();
+        ASSERT_TRUE(keeper);
+        const pid_t pid = keeper->pid;
+        ASSERT_EQ(keeper->ports->ReadPortByte(SMB_STATUS), 0xFF);
+        keeper->ports->End("why it ended");
+        EXPECT_EQ(kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_EQ(keeper->ports->ReadPortByte(SMB_STATUS), 0xFF);
+        keeper->ports->WritePortByte(SMB_ADDRESS, 0x99);
+        keeper->ports->Sleep(5);
+        // The channel is closed: the keeper's other end reads nothing more.
+        EXPECT_EQ(fcntl(keeper->channel, F_GETFD), -1);
+        said = keeper->ports->NoAnswerReason(kelvane::io::Chip::kLm78);
+    });
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(said, "why it ended");
+    EXPECT_EQ(io_.Events(), (std::vector{Read(SMB_STATUS, 0xFF), Slept(5)}));
 }
 
 }  // namespace

@@ -144,9 +144,10 @@ TEST_F(PortLockTest, ASymlinkIsNeverFollowed) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
 }
 
-// Another user's file, not writable for this one: locked through a
-// descriptor open for reading, and its holder still found, by inode in
-// /proc/locks, though it could not write its process id.
+// Another user's file, held by that user's monitor through a descriptor
+// open for reading (it was there already, so nothing was written): to
+// anyone else it is held, and its holder found by inode in /proc/locks,
+// though no process id is in the file.
 TEST_F(PortLockTest, AnotherUsersFileIsLockedReadOnlyAndItsHolderFound) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
     fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
@@ -154,6 +155,7 @@ TEST_F(PortLockTest, AnotherUsersFileIsLockedReadOnlyAndItsHolderFound) {
     fs::permissions(dir_ / kelvane::hw::road::kPortLockName,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                         fs::perms::others_read);
+    ASSERT_EQ(chown((dir_ / kelvane::hw::road::kPortLockName).c_str(), 65534, 65534), 0);
 
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -310,6 +312,148 @@ TEST_F(PortLockTest, OnAReadOnlyFileSystemTheFileThereIsLockedReadOnly) {
     waitpid(child, nullptr, 0);
     if (text.starts_with("skip: ")) GTEST_SKIP() << text;
     EXPECT_EQ(text, "locked, Read-only file system, 4242\n");
+}
+
+// A file another user owns is never locked, held or not by anyone: in the
+// sticky lock directory its owner could remove it under our lock and lock a
+// new one. The line names the owner and the path. Here root runs the
+// program and the file is nobody's, the attack of the probe turned round.
+TEST_F(PortLockTest, AnotherUsersFileIsRefusedNamingItsOwnerAndPath) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file another user's";
+    const fs::path path = dir_ / kelvane::hw::road::kPortLockName;
+    std::ofstream(path) << "4242\n";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    const auto lock = PortLock::Take(dir_);
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().code, EPERM);
+    EXPECT_EQ(lock.error().owner, 65534u);
+
+    kelvane::testing::SharedPortIo io;
+    std::ostringstream err;
+    StartLikeKelvane(io, err);
+    EXPECT_EQ(road_.kind, kelvane::hw::road::Road::Kind::kNothing);
+    EXPECT_TRUE(io.Grants().empty());
+    EXPECT_EQ(err.str(), "kelvane: the lock file " + path.string() +
+                             " belongs to another user (nobody, uid 65534), who could remove it "
+                             "while this monitor held it and start a second one, so it is left "
+                             "alone and the I/O ports stay closed; close that user's kelvane, "
+                             "remove the file (sudo rm " +
+                             path.string() +
+                             ") and start again. Carrying on as if no sensor answers.\n");
+}
+
+// The file swapped or removed between the open and the flock: the lock
+// taken is let go and taken again, so that what is held is what the path
+// leads to.
+TEST_F(PortLockTest, AFileReplacedOrRemovedBeforeTheLockIsTakenAgain) {
+    const fs::path path = dir_ / kelvane::hw::road::kPortLockName;
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replaced" : "removed");
+        fs::remove(path);
+        std::ofstream(path) << "";
+        int calls = 0;
+        const auto lock = PortLock::Take(dir_, "/proc/locks", [&] {
+            if (calls++ > 0) return;
+            if (replace) {
+                std::ofstream(dir_ / "swap") << "";
+                fs::rename(dir_ / "swap", path);
+            } else {
+                fs::remove(path);
+            }
+        });
+        ASSERT_TRUE(lock) << lock.error().code;
+        EXPECT_EQ(calls, 2);
+        struct stat held {
+        }, atPath{};
+        ASSERT_EQ(fstat(lock->fd(), &held), 0);
+        ASSERT_EQ(stat(path.c_str(), &atPath), 0);
+        EXPECT_EQ(held.st_ino, atPath.st_ino);
+        // And it is that file that another monitor finds held.
+        const auto second = PortLock::Take(dir_);
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.error().code, EWOULDBLOCK);
+    }
+}
+
+// Two monitors, never at once: a monitor of nobody's refuses the lock file
+// root left; root can then remove the file and lock a new one, and is the
+// only monitor. (Before, nobody's monitor locked root's file, which root
+// could remove under it.) Then nobody's own lock, held: another user
+// cannot remove it in the sticky directory, and is told who holds it.
+TEST_F(PortLockTest, TwoMonitorsNeverAtOnceThroughASwappedLock) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path path = dir_ / kelvane::hw::road::kPortLockName;
+    {
+        const auto rootsRun = PortLock::Take(dir_);  // made, then left behind
+        ASSERT_TRUE(rootsRun);
+    }
+    // As a user, in a child, holding what it took until told.
+    auto asUser = [&](uid_t uid, int ready, int done) {
+        const pid_t child = fork();
+        if (child != 0) return child;
+        if (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) _exit(3);
+        const auto lock = PortLock::Take(dir_);
+        char byte = lock ? 't' : static_cast<char>(lock.error().code);
+        if (write(ready, &byte, 1) != 1 || read(done, &byte, 1) != 1) _exit(4);
+        _exit(0);
+    };
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t user = asUser(65534, ready[1], done[0]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, static_cast<char>(EPERM));  // root's file: not locked
+    fs::remove(path);
+    const auto roots = PortLock::Take(dir_);
+    EXPECT_TRUE(roots);  // the one monitor
+    ASSERT_EQ(write(done[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(user, &status, 0), user);
+
+    // nobody's own lock, held by nobody's monitor.
+    fs::remove(path);
+    user = asUser(65534, ready[1], done[0]);
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 't');
+    const pid_t other = fork();
+    if (other == 0) {
+        if (setresgid(65533, 65533, 65533) != 0 || setresuid(65533, 65533, 65533) != 0) _exit(3);
+        if (unlink(path.c_str()) == 0 || errno != EPERM) _exit(4);
+        const auto lock = PortLock::Take(dir_);
+        _exit(!lock && lock.error().code == EWOULDBLOCK && lock.error().holder == user ? 0 : 5);
+    }
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(write(done[1], &byte, 1), 1);
+    ASSERT_EQ(waitpid(user, &status, 0), user);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// A root start for a user takes the lock as that user's: a file it makes
+// is the user's (so the user's later runs may take it), one the user owns
+// is taken, and one of root's is another user's.
+TEST_F(PortLockTest, ARootStartForAUserLocksAsThatUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    const PortLock::User nobody{65534, 65534};
+    const fs::path path = dir_ / kelvane::hw::road::kPortLockName;
+    {
+        const auto made = PortLock::Take(dir_, "/proc/locks", {}, nobody);
+        ASSERT_TRUE(made) << made.error().code;
+        EXPECT_EQ(StateOf(path).owner, 65534u);
+    }
+    {
+        const auto again = PortLock::Take(dir_, "/proc/locks", {}, nobody);
+        EXPECT_TRUE(again);
+    }
+    ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+    const auto roots = PortLock::Take(dir_, "/proc/locks", {}, nobody);
+    ASSERT_FALSE(roots);
+    EXPECT_EQ(roots.error().code, EPERM);
+    EXPECT_EQ(roots.error().owner, 0u);
 }
 
 }  // namespace

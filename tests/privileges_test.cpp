@@ -212,6 +212,36 @@ TEST(Privileges, TheLinesNameTheProgramByItsFileName) {
     EXPECT_EQ(kelvane::app::SetIdRefusal("kelvane").rfind("kelvane: refusing", 0), 0u);
 }
 
+// The commands a line suggests can be pasted: they name the program's own
+// file (not argv[0], which may be relative, or any name), as one shell word.
+TEST(Privileges, TheSuggestedCommandsNameTheProgramsFileAsOneShellWord) {
+    const struct {
+        const char* path;
+        const char* word;
+    } cases[] = {
+        {"/usr/bin/kelvane", "/usr/bin/kelvane"},
+        {"/opt/kelvane-1.0/bin/kelvane", "/opt/kelvane-1.0/bin/kelvane"},
+        {"/home/al/my programs/kelvane", "'/home/al/my programs/kelvane'"},
+        {"/tmp/$(reboot)/kelvane", "'/tmp/$(reboot)/kelvane'"},
+        {"/tmp/it's/kelvane", "'/tmp/it'\\''s/kelvane'"},
+        {"/tmp/a;b\n", "'/tmp/a;b\n'"},
+        {"", "''"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kelvane::hw::process::ShellWord(c.path), c.word) << c.path;
+    }
+    // The file the kernel runs, whatever argv[0] says.
+    EXPECT_EQ(kelvane::hw::process::ProgramFile("kelvane"),
+              std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(kelvane::app::RootAdvice("kelvane", "'/home/al/my programs/kelvane'"),
+              "kelvane: running as root, which it needs not and should not; run it as your own "
+              "user, with the I/O ports granted to the program file if it needs them: sudo "
+              "setcap cap_sys_rawio+ep '/home/al/my programs/kelvane'");
+    EXPECT_TRUE(kelvane::app::SetIdRefusal("./kelvane", "/usr/bin/kelvane")
+                    .ends_with("sudo chmod u-s,g-s /usr/bin/kelvane && sudo setcap "
+                               "cap_sys_rawio+ep /usr/bin/kelvane"));
+}
+
 // Bit CAP_SYS_RAWIO of a capability set in /proc/self/status.
 bool RawIoIn(const std::string& set) {
     return (std::stoull(StatusField(set), nullptr, 16) >> CAP_SYS_RAWIO) & 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hw/keeper/port_keeper.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -67,7 +68,20 @@ void Send(int socket, const Report& report) {
         unsigned char message[sizeof(Request) + 1] = {};
         const ssize_t got = read(socket, message, sizeof message);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) _exit(0);  // the window process has gone
+        if (got < 0) _exit(0);
+        if (got == 0) {
+            // The window process has gone, or sent an empty message: only
+            // a reply tells them apart (the write fails on a closed socket).
+            const Reply empty{.sequence = 0,
+                              .status = ReplyStatus::kMalformed,
+                              .value = 0,
+                              .refusal = Refusal::kNone};
+            if (write(socket, &empty, sizeof empty) != sizeof empty) _exit(0);
+            char line[256];
+            const std::size_t length = EndingLine(Request{}, empty, line, sizeof line);
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, length);
+            _exit(0);
+        }
         Request request{};
         std::memcpy(&request, message, std::min<std::size_t>(got, sizeof request));
         Reply reply{.sequence = request.sequence,
@@ -107,6 +121,23 @@ void Send(int socket, const Report& report) {
     }
 }
 
+// The window process's handlers record the end signals for a window; the
+// keeper has none, so it ends on them as any process does (one ignored
+// from the start, as under nohup, stays ignored). A reply to a window
+// process that has gone fails instead of killing it.
+void TakeDefaultSignals() {
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction previous = {};
+        if (sigaction(signo, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        signal(signo, SIG_DFL);
+        sigaddset(&ends, signo);
+    }
+    sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 [[noreturn]] void KeeperMain(int socket, int lockFd, std::span<const direct::PortRange> ranges,
                              const KeeperOptions& options, pid_t parent) {
     using Kind = KeeperFailure::Kind;
@@ -114,11 +145,26 @@ void Send(int socket, const Report& report) {
     if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
         Fail(socket, Kind::kConfineFailed, Error(errno, "PR_SET_DUMPABLE"));
     }
+    TakeDefaultSignals();
     if (!DieWithParent(parent)) _exit(0);
     CloseAllBut({STDERR_FILENO, socket, lockFd});
     const Result<std::unique_ptr<io::PortBackend>> ports =
         direct::OpenDirectPorts(ranges, *options.io);
     if (!ports) Fail(socket, Kind::kNoAccess, ports.error());
+    if (options.runAsUid != 0) {
+        // The ports stay with it; root does not. A change of user makes the
+        // kernel forget the parent-death signal and reset dumpability: both
+        // are set again before anything else.
+        if (setgroups(1, &options.runAsGid) != 0 ||
+            setresgid(options.runAsGid, options.runAsGid, options.runAsGid) != 0 ||
+            setresuid(options.runAsUid, options.runAsUid, options.runAsUid) != 0) {
+            Fail(socket, Kind::kDropFailed, Error(errno, "giving up root"));
+        }
+        if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+            Fail(socket, Kind::kConfineFailed, Error(errno, "PR_SET_DUMPABLE"));
+        }
+        if (!DieWithParent(parent)) _exit(0);
+    }
     if (const Status dropped = process::DropAllPrivileges(*options.privileges); !dropped) {
         Fail(socket, Kind::kDropFailed, dropped.error());
     }
@@ -135,22 +181,33 @@ constexpr const char* kOutOfTurn =
     "kelvane: the port keeper answered another request than the one asked and was stopped; "
     "carrying on as if no sensor answers. Report this as a bug.";
 
+// How a keeper that was not asked to end did: the line for stderr.
+std::string EndedLine(int status) {
+    if (WIFSIGNALED(status)) {
+        return "kelvane: the port keeper was ended by signal " + std::to_string(WTERMSIG(status)) +
+               " (" + strsignal(WTERMSIG(status)) + "); carrying on as if no sensor answers.";
+    }
+    return kEnded;
+}
+
 // The window process's side: every port operation is a round trip.
-class KeeperPorts final : public io::PortBackend {
+class KeeperPorts final : public KeeperPortBackend {
 public:
     KeeperPorts(int socket, pid_t keeper, const KeeperOptions& options)
         : socket_(socket), keeper_(keeper), sleep_(options.sleep), bound_(options.answerBound) {}
     ~KeeperPorts() override {
-        close(socket_);
+        CloseChannel();
         // The keeper ends as it reads the socket's end; one that cannot
         // (stopped, hung) is killed, so that ending never waits on it.
-        const int ended = static_cast<int>(syscall(SYS_pidfd_open, keeper_, 0));
-        pollfd gone{ended, POLLIN, 0};
-        if (ended < 0 || poll(&gone, 1, static_cast<int>(bound_.count())) != 1) {
-            kill(keeper_, SIGKILL);
-        }
-        if (ended >= 0) close(ended);
-        waitpid(keeper_, nullptr, 0);
+        Reap(true);
+    }
+
+    void End(std::string line) override {
+        CloseChannel();
+        if (!reaped_) kill(keeper_, SIGKILL);
+        Reap(false);
+        lost_ = true;
+        SetReason(std::move(line));
     }
 
     std::uint8_t ReadPortByte(std::uint16_t port) override { return Ask(kRead, 0, port); }
@@ -175,14 +232,14 @@ private:
         if (lost_) return 0xFF;
         const Request request{.sequence = ++sequence_, .op = op, .value = value, .port = port};
         if (send(socket_, &request, sizeof request, MSG_NOSIGNAL) != sizeof request) {
-            return Lose(kEnded, false);
+            return LoseEnded();
         }
         Reply reply{};
         switch (Receive(reply)) {
             case Received::kReply:
                 break;
             case Received::kNothing:
-                return Lose(kEnded, false);
+                return LoseEnded();
             case Received::kSilence:
                 return Lose("kelvane: the port keeper did not answer within " +
                                 std::to_string(bound_.count()) +
@@ -196,6 +253,8 @@ private:
         const std::size_t length = EndingLine(request, reply, line, sizeof line);
         lost_ = true;
         SetReason(std::string(line, length > 0 && line[length - 1] == '\n' ? length - 1 : length));
+        CloseChannel();
+        Reap(true);  // it is ending, its line said
         return 0xFF;
     }
 
@@ -230,10 +289,43 @@ private:
     // end can be waited for.
     std::uint8_t Lose(std::string line, bool stillRunning) {
         lost_ = true;
-        if (stillRunning) kill(keeper_, SIGKILL);
+        CloseChannel();
+        if (stillRunning && !reaped_) kill(keeper_, SIGKILL);
+        Reap(!stillRunning);
         std::fprintf(stderr, "%s\n", line.c_str());
         SetReason(std::move(line));
         return 0xFF;
+    }
+
+    // The keeper ended on its own: reaped, and the line says how.
+    std::uint8_t LoseEnded() {
+        lost_ = true;
+        CloseChannel();
+        const int status = Reap(true);
+        return Lose(EndedLine(status), false);
+    }
+
+    void CloseChannel() {
+        if (socket_ >= 0) close(socket_);
+        socket_ = -1;
+    }
+
+    // Waits for the keeper's end (at most the bound if `wait`, then kills
+    // it) and reaps it, once; its wait status.
+    int Reap(bool wait) {
+        if (reaped_) return status_;
+        if (wait) {
+            const int ended = static_cast<int>(syscall(SYS_pidfd_open, keeper_, 0));
+            pollfd gone{ended, POLLIN, 0};
+            if (ended < 0 || poll(&gone, 1, static_cast<int>(bound_.count())) != 1) {
+                kill(keeper_, SIGKILL);
+            }
+            if (ended >= 0) close(ended);
+        }
+        while (waitpid(keeper_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+        return status_;
     }
 
     void SetReason(std::string line) {
@@ -247,6 +339,8 @@ private:
     std::chrono::milliseconds bound_;
     std::uint32_t sequence_ = 0;
     bool lost_ = false;
+    bool reaped_ = false;
+    int status_ = 0;
     mutable std::mutex reasonMutex_;
     std::string reason_;
 };

@@ -15,8 +15,10 @@
 // (keeper_protocol.h) and waits for the answer, at most kKeeperAnswerBound;
 // its sleeps stay its own. A keeper that has ended, refused a request or
 // not answered in time is no answer from then on (every port reads 0xFF),
-// one line on stderr saying why; a silent one is killed. The keeper ends
-// when the window process does (its socket closes, or PR_SET_PDEATHSIG).
+// one line on stderr saying why, whatever the way it ended (a signal
+// included); a silent one is killed, and every keeper is reaped as soon as
+// it is found ended. The keeper ends when the window process does (its
+// socket closes, or PR_SET_PDEATHSIG), and on SIGTERM, SIGINT and SIGHUP.
 
 #include <sys/types.h>
 
@@ -46,11 +48,23 @@ struct KeeperOptions {
     std::function<void(std::uint32_t)> sleep = {};
     // How long the window process waits for each answer (real time).
     std::chrono::milliseconds answerBound = kKeeperAnswerBound;
+    // Started as root for a user: the keeper becomes that user too once it
+    // holds the ports, so that the window process can end it; 0: as it is.
+    uid_t runAsUid = 0;
+    gid_t runAsGid = 0;
+};
+
+// The window process's ports through a keeper.
+class KeeperPortBackend : public io::PortBackend {
+public:
+    // Ends the keeper now: its channel closed, killed, reaped. Every port
+    // reads 0xFF from then on, `line` the reason; the sleeps go on.
+    virtual void End(std::string line) = 0;
 };
 
 // A keeper that is ready.
 struct Keeper {
-    std::unique_ptr<io::PortBackend> ports;  // talks to the keeper
+    std::unique_ptr<KeeperPortBackend> ports;  // talks to the keeper
     pid_t pid = 0;
     // The window process's end of the socket, owned by `ports`: for tests
     // that speak the protocol themselves.

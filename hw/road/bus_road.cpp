@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hw/road/bus_road.h"
 
+#include <pwd.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -14,6 +16,16 @@
 
 namespace kelvane::hw::road {
 namespace {
+
+// "alice, uid 1000", or the uid alone where no name is known.
+std::string UserName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    const std::string number = "uid " + std::to_string(uid);
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return number;
+    return std::string(found->pw_name) + ", " + number;
+}
 
 // Carrying a decision out: each step may meet a setback, whose reason then
 // stands for the road and both chips; the words are looked up at the end.
@@ -102,8 +114,11 @@ struct Carrying {
     // The direct ports on the decision's ranges, one monitor at a time.
     Road Direct() {
         RoadDecision& d = telling.decision;
-        Result<PortLock, PortLock::Failure> lock =
-            PortLock::Take(system.lockDirectory, system.procLocks);
+        Result<PortLock, PortLock::Failure> lock = PortLock::Take(
+            system.lockDirectory, system.procLocks, {},
+            system.keeper.runAsUid != 0
+                ? std::optional<PortLock::User>({system.keeper.runAsUid, system.keeper.runAsGid})
+                : std::nullopt);
         if (!lock) {
             const int error = lock.error().code;
             Setback setback{.error = error, .detail = lock.error().detail};
@@ -117,9 +132,13 @@ struct Carrying {
                 road.decision = d;
                 return road;
             }
-            setback.reason = error == ELOOP || error == EMLINK || error == EPERM
-                                 ? Reason::kLockNotOurs
-                                 : Reason::kLockUntakable;
+            if (error == EPERM) {
+                setback.reason = Reason::kLockOfAnotherUser;
+                setback.owner = UserName(lock.error().owner);
+                return Fail(std::move(setback));
+            }
+            setback.reason =
+                error == ELOOP || error == EMLINK ? Reason::kLockNotOurs : Reason::kLockUntakable;
             return Fail(std::move(setback));
         }
         // The keeper now holds the lock as well; this process's copy goes with `lock`.
@@ -146,7 +165,8 @@ struct Carrying {
         }
         Tell();
         WatchedPorts::Watch watch;
-        watch.root = system.root;
+        watch.owners = telling.facts.owners ? telling.facts.owners
+                                            : std::make_shared<const PortOwners>(system.root);
         watch.lm78Reason = Say(d.lm78);
         for (const direct::PortRange& range : d.ranges) {
             (range == telling.facts.ports.smbusHost ? watch.host : watch.pair) = range;
@@ -170,6 +190,7 @@ Road ChooseRoad(const BusChoice& choice, const ProgramPorts& ports, const std::s
     const RoadDecision decision = Decide(facts, choice);
     Carrying carrying{system,
                       {.programPath = programPath,
+                       .programFile = system.programFile,
                        .choice = choice,
                        .facts = facts,
                        .decision = decision,

@@ -46,6 +46,9 @@ struct RoadSystem {
     // cap_sys_rawio granted to the program (root has it too): the consent
     // that lets --bus=auto take the raw ports.
     bool rawIoGranted = process::CurrentRawIoRight().permitted;
+    // The program's file as a shell word, for the setcap a line suggests;
+    // empty: the program path as started, quoted.
+    std::string programFile = {};
 };
 
 struct Road {

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <string_view>
 #include <utility>
 
 namespace kelvane::hw::road {
@@ -45,25 +45,36 @@ pid_t HolderInFile(int fd) {
     return pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
-// What another user's kelvane leaves: a 0644 regular file holding its
-// process id (or nothing yet).
-bool PlainLockFile(int fd, const struct stat& file) {
-    if ((file.st_mode & 07777) != kLockMode || file.st_size > 24) return false;
-    char text[32] = {};
-    const ssize_t length = pread(fd, text, sizeof text - 1, 0);
-    if (length < 0) return false;
-    const std::string_view content(text, static_cast<std::size_t>(length));
-    const std::string_view digits =
-        content.ends_with('\n') ? content.substr(0, length - 1) : content;
-    return digits.find_first_not_of("0123456789") == std::string_view::npos &&
-           (content.empty() || !digits.empty());
+// Whether the path still leads to the file the descriptor holds: another
+// process may have replaced or removed it between our open and our lock.
+bool StillAtPath(const char* path, const struct stat& held) {
+    struct stat now {};
+    if (lstat(path, &now) != 0) return false;
+    return now.st_dev == held.st_dev && now.st_ino == held.st_ino;
 }
+
+// How often the lock is tried again on a file swapped under it: each swap
+// needs another process's unlink, so a few tries only lose to an attacker.
+constexpr int kTries = 8;
 
 }  // namespace
 
 Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& directory,
-                                                   const std::filesystem::path& procLocks) {
+                                                   const std::filesystem::path& procLocks,
+                                                   const std::function<void()>& beforeLock,
+                                                   std::optional<User> forUser) {
     std::filesystem::path lockPath = directory / kPortLockName;
+    for (int attempt = 0;; ++attempt) {
+        std::optional<Result<PortLock, Failure>> taken =
+            TakeOnce(lockPath, procLocks, beforeLock, forUser);
+        if (taken) return std::move(*taken);
+        if (attempt + 1 == kTries) return Failure(Error(EAGAIN, lockPath.string()));
+    }
+}
+
+std::optional<Result<PortLock, PortLock::Failure>> PortLock::TakeOnce(
+    const std::filesystem::path& lockPath, const std::filesystem::path& procLocks,
+    const std::function<void()>& beforeLock, std::optional<User> forUser) {
     const char* path = lockPath.c_str();
     auto failed = [&](int error, int fd) {
         if (fd >= 0) close(fd);
@@ -76,10 +87,11 @@ Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& 
     if (!created) {
         const int error = errno;
         if (error != EEXIST && error != EROFS) return failed(error, -1);
-        // Someone's file already (an earlier run's, another user's, or not a
-        // lock at all): flock works as well on a descriptor open for
-        // reading, and nothing in it is ever changed.
+        // An earlier run's file, or not a lock at all: flock works as well
+        // on a descriptor open for reading, and nothing in it is changed.
         fd = open(path, O_RDONLY | kFlags);
+        // Removed since: try again.
+        if (fd < 0 && errno == ENOENT && error == EEXIST) return std::nullopt;
         if (fd < 0) return failed(errno == ENOENT ? error : errno, -1);
     }
     struct stat file {};
@@ -89,11 +101,27 @@ Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& 
         // A hard link made to someone's file: locking it would be harmless,
         // but it is not ours to take.
         if (file.st_nlink != 1) return failed(EMLINK, fd);
-        if (file.st_uid != geteuid() && !PlainLockFile(fd, file)) return failed(EPERM, fd);
+        // In the sticky lock directory only a file's owner can remove it:
+        // another user could delete a file of theirs that we hold and lock
+        // a new one beside us. Unless one of ours holds it already.
+        if (file.st_uid != (forUser ? forUser->uid : geteuid())) {
+            const pid_t holder = HolderInProcLocks(procLocks, file);
+            close(fd);
+            if (holder != 0) return Failure(Error(EWOULDBLOCK, lockPath.string()), holder);
+            Failure foreign(Error(EPERM, lockPath.string()));
+            foreign.owner = file.st_uid;
+            return foreign;
+        }
     }
     // The umask must not keep other users from opening it for reading.
     if (created) fchmod(fd, kLockMode);
+    if (created && forUser && fchown(fd, forUser->uid, forUser->gid) != 0) {
+        const int error = errno;
+        unlink(path);
+        return failed(error, fd);
+    }
 
+    if (beforeLock) beforeLock();
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         pid_t holder = 0;
@@ -104,11 +132,16 @@ Result<PortLock, PortLock::Failure> PortLock::Take(const std::filesystem::path& 
         close(fd);
         return Failure(Error(error, lockPath.string()), holder);
     }
+    // Locked; but a file no longer at the path keeps nobody off it.
+    if (!StillAtPath(path, file)) {
+        close(fd);
+        return std::nullopt;
+    }
     if (created) {
         const std::string pid = std::to_string(getpid()) + "\n";
         [[maybe_unused]] const ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
     }
-    return PortLock(std::move(lockPath), fd);
+    return Result<PortLock, Failure>(PortLock(lockPath, fd));
 }
 
 PortLock::PortLock(PortLock&& other) noexcept

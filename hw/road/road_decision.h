@@ -39,6 +39,7 @@ enum class Reason {
     kNeitherRead,          // the adapter cannot do either chip's reads
     kLockHeld,             // another monitor holds the ports: the program stops
     kLockNotOurs,          // a file at the lock's path that the lock leaves alone
+    kLockOfAnotherUser,    // the lock file belongs to another user, who could swap it
     kLockUntakable,        // the lock cannot be taken
     kNoPortAccess,         // the keeper was refused the ports
     kKeeperDropFailed,     // the keeper could not give up its privileges

@@ -19,7 +19,6 @@ constexpr const char* kNothingAnswers = " Carrying on as if no sensor answers.";
 constexpr const char* kOtherAdapters =
     "--bus=i2c-dev:N reads the sensors through another adapter (i2cdetect -l lists them)";
 constexpr const char* kAndThe = " and ";
-constexpr const char* kAndADriverOwns = ", and a kernel driver owns ";
 
 std::string NoHostAdapter() {
     char line[64];
@@ -75,13 +74,23 @@ struct Names {
                    " exist only on x86 machines; run kelvane-sim for the simulated board.";
         }
         return "no access to I/O ports " + ports + " (ioperm: " + Errno(error) + "). " +
-               direct::PortAccessAdvice(error, t.programPath);
+               direct::PortAccessAdvice(error, File());
     }
     // "the LM78's I/O ports ... (owner)" after `joint` where a driver owns them.
     std::string PairNote(const char* joint) const {
         if (!t.facts.pairOwner) return {};
-        return joint + std::string("the LM78's I/O ports ") + pair + " (" + *t.facts.pairOwner +
-               ")";
+        return joint + std::string("the LM78's I/O ports ") + pair + " (" +
+               t.facts.pairOwner->name + ")";
+    }
+    const char* PairOwns() const { return t.facts.pairOwner ? t.facts.pairOwner->Owns() : "owns"; }
+    std::string PairOwnerName() const {
+        return t.facts.pairOwner ? t.facts.pairOwner->name : std::string();
+    }
+    std::string AndADriverOwns() const {
+        return std::string(", and a kernel driver ") + PairOwns() + " ";
+    }
+    std::string File() const {
+        return t.programFile.empty() ? process::ShellWord(t.programPath) : t.programFile;
     }
     std::string LeftAlone() const {
         return ", so the I/O ports are left alone; " + std::string(kOtherAdapters) + "." +
@@ -114,14 +123,17 @@ std::string Words(Reason reason, const Telling& t) {
                         ? n.name + ": using I/O ports " + n.host +
                               " directly, as --bus=ports asks, not the LM78's "
                         : n.head + "; using I/O ports " + n.host + " directly, not the LM78's ") +
-                   n.pair + ", which a kernel driver owns (" + t.facts.pairOwner.value_or("") +
+                   n.pair + ", which a kernel driver " + n.PairOwns() + " (" + n.PairOwnerName() +
                    "), so the LM78 does not answer.";
         case Reason::kNoPortIo:
             return (n.asked ? n.name + ": " : n.head + ", and ") + n.NoPortAccess(n.both, 0) +
                    kNothingAnswers;
         case Reason::kHostOwned: {
-            const std::string owned = "a kernel driver owns the SMBus host (" +
-                                      t.facts.hostOwner.value_or("") + ")" + n.PairNote(kAndThe);
+            const std::string owned =
+                std::string("a kernel driver ") +
+                (t.facts.hostOwner ? t.facts.hostOwner->Owns() : "owns") + " the SMBus host (" +
+                (t.facts.hostOwner ? t.facts.hostOwner->name : std::string()) + ")" +
+                n.PairNote(kAndThe);
             if (!n.asked) return n.head + ", and " + owned + n.LeftAlone();
             return n.Refused() + owned +
                    ", and raw port access would collide with its transfers; " +
@@ -133,17 +145,18 @@ std::string Words(Reason reason, const Telling& t) {
         case Reason::kNoPiix4Function:
             if (!n.asked) {
                 return n.head + ", and no PIIX4-family SMBus function is on the PCI bus" +
-                       n.PairNote(kAndADriverOwns) + n.LeftAlone();
+                       n.PairNote(n.AndADriverOwns().c_str()) + n.LeftAlone();
             }
             return n.Refused() +
                    "no PIIX4-family SMBus function is on the PCI bus, so whatever answers at " +
-                   n.host + " is no host kelvane may drive" + n.PairNote(kAndADriverOwns) + "; " +
-                   kOtherAdapters + "." + kNothingAnswers;
+                   n.host + " is no host kelvane may drive" +
+                   n.PairNote(n.AndADriverOwns().c_str()) + "; " + kOtherAdapters + "." +
+                   kNothingAnswers;
         case Reason::kNotGranted:
             return n.head +
                    "; load its kernel driver (sudo modprobe i2c-piix4 i2c-dev), or have an "
                    "administrator grant the program the I/O ports: sudo setcap cap_sys_rawio+ep " +
-                   t.programPath + "." + kNothingAnswers;
+                   n.File() + "." + kNothingAnswers;
         case Reason::kNoI2cDevModule:
             return n.name + ": no " + n.named +
                    "; load the i2c-dev module: sudo modprobe i2c-dev." + kNothingAnswers;
@@ -181,6 +194,12 @@ std::string Words(Reason reason, const Telling& t) {
             return n.name + ": the lock file " + s.detail + " is not one kelvane made (" +
                    NotOurs(s.error) +
                    "), so it is left alone and the I/O ports stay closed; remove it (sudo rm " +
+                   s.detail + ") and start again." + kNothingAnswers;
+        case Reason::kLockOfAnotherUser:
+            return n.name + ": the lock file " + s.detail + " belongs to another user (" + s.owner +
+                   "), who could remove it while this monitor held it and start a second one, "
+                   "so it is left alone and the I/O ports stay closed; close that user's "
+                   "kelvane, remove the file (sudo rm " +
                    s.detail + ") and start again." + kNothingAnswers;
         case Reason::kLockUntakable:
             return n.name + ": cannot take the lock " + s.detail + " (" + Errno(s.error) +

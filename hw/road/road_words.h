@@ -24,11 +24,15 @@ struct Setback {
     int error = 0;            // the errno of the step that failed
     std::string detail = {};  // the lock file's path, or the keeper's failed step
     pid_t holder = 0;         // kLockHeld: the other monitor, 0 when unknown
+    std::string owner = {};   // kLockOfAnotherUser: the file's owner, by name where known
 };
 
 // Everything a line may name.
 struct Telling {
     std::string programPath;  // as started; its file name begins each line
+    // The program's file as a shell word, which the suggested setcap names;
+    // empty: programPath, quoted.
+    std::string programFile = {};
     BusChoice choice;
     MachineFacts facts;
     RoadDecision decision;

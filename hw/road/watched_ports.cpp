@@ -12,10 +12,10 @@ namespace {
 namespace map = io::port_map;
 }  // namespace
 
-WatchedPorts::WatchedPorts(std::unique_ptr<io::PortBackend> inner, Watch watch,
+WatchedPorts::WatchedPorts(std::unique_ptr<keeper::KeeperPortBackend> inner, Watch watch,
                            std::ostream& diagnostics)
     : inner_(std::move(inner)),
-      root_(std::move(watch.root)),
+      owners_(std::move(watch.owners)),
       diagnostics_(diagnostics),
       lm78Reason_(std::move(watch.lm78Reason)) {
     const auto now = base::SteadyNow();
@@ -24,49 +24,45 @@ WatchedPorts::WatchedPorts(std::unique_ptr<io::PortBackend> inner, Watch watch,
 }
 
 bool WatchedPorts::StillOurs(Range& range, bool host) {
-    if (range.stopped) return false;
+    if (stopped_) return false;
     const auto now = base::SteadyNow();
     if (now - range.lastLook < kRecheckPeriod) return true;
     range.lastLook = now;
-    const std::optional<std::string> owner =
-        host ? HostOwner(root_, range.ports) : Lm78PairOwner(root_, range.ports, map::kLm78IsaBase);
+    const std::optional<PortOwner> owner =
+        host ? owners_->Host(range.ports) : owners_->Lm78Pair(range.ports, map::kLm78IsaBase);
     if (!owner) return true;
 
-    range.stopped = true;
+    stopped_ = true;
     const std::string ports = direct::DescribePorts({&range.ports, 1});
+    const std::string owns = owner->seen ? "now owns" : "may now own";
     const std::string line =
-        host ? "kelvane: a kernel driver now owns the SMBus host (" + *owner +
+        host ? "kelvane: a kernel driver " + owns + " the SMBus host (" + owner->name +
                    "); leaving its I/O ports " + ports +
                    " alone from now on, so neither chip answers."
-             : "kelvane: a kernel driver now owns the LM78's I/O ports " + ports + " (" + *owner +
-                   "); leaving them alone from now on, so the LM78 does not answer.";
+             : "kelvane: a kernel driver " + owns + " the LM78's I/O ports " + ports + " (" +
+                   owner->name +
+                   "); the port keeper is ended, leaving them and the SMBus host alone from "
+                   "now on, so neither chip answers.";
+    // Before anything more can reach it, from here or from whatever else
+    // runs in this process.
+    inner_->End(line);
     diagnostics_ << line << "\n";
     diagnostics_.flush();
     const std::lock_guard lock(reasonMutex_);
-    // The LM78 is read over the SMBus too once found, so the host's end is both chips'.
     lm78Reason_ = line;
-    if (host) lm75Reason_ = line;
-    return false;
-}
-
-bool WatchedPorts::Stopped(std::uint16_t port) const {
-    for (const std::optional<Range>* range : {&host_, &pair_}) {
-        if (*range && (*range)->stopped && direct::InRanges({&(*range)->ports, 1}, port)) {
-            return true;
-        }
-    }
+    lm75Reason_ = line;
     return false;
 }
 
 std::uint8_t WatchedPorts::ReadPortByte(std::uint16_t port) {
-    if (Stopped(port)) return 0xFF;
+    if (stopped_) return 0xFF;
     return inner_->ReadPortByte(port);
 }
 
 void WatchedPorts::WritePortByte(std::uint16_t port, std::uint8_t value) {
     if (port == map::kHostAddress && host_ && !StillOurs(*host_, true)) return;
     if (port == map::kLm78IndexPort && pair_ && !StillOurs(*pair_, false)) return;
-    if (Stopped(port)) return;
+    if (stopped_) return;
     inner_->WritePortByte(port, value);
 }
 

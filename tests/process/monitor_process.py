@@ -33,7 +33,14 @@ def program_environment(**variables):
     desktop's display and session bus (the program gets none), plus
     `variables`, which may give it a display or a bus of its own."""
     env = {k: v for k, v in os.environ.items() if k not in DESKTOP_VARIABLES}
-    env.update(DBUS_SESSION_BUS_ADDRESS=NO_SESSION_BUS, **variables)
+    env.update(DBUS_SESSION_BUS_ADDRESS=NO_SESSION_BUS)
+    if os.geteuid() == 0:
+        # kelvane runs no window as root: started by root, it is for a user,
+        # as under sudo, and its runtime directory is not root's.
+        env.update(SUDO_UID="65534", SUDO_GID="65534")
+        env.pop("XDG_RUNTIME_DIR", None)
+        env.pop("XAUTHORITY", None)
+    env.update(variables)
     return env
 
 

@@ -35,6 +35,14 @@ def run_once(command, config_home):
     return log
 
 
+def open_to_all(home):
+    """As root, the tests run kelvane for nobody: the folder must be theirs to
+    read and to write in (so that a write the program should not make would
+    succeed, and be seen)."""
+    os.chmod(home, 0o777)
+    return home
+
+
 def settings_lines(log):
     return [line for line in log.splitlines() if ".conf" in line]
 
@@ -45,16 +53,19 @@ class SettingsFiles(unittest.TestCase):
 
     def test_a_first_start_writes_nothing(self):
         for name, command in self.programs().items():
-            with self.subTest(name), tempfile.TemporaryDirectory() as home:
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                home = open_to_all(scratch)
                 log = run_once(command, home)
                 self.assertEqual(settings_lines(log), [], log)
                 self.assertEqual(os.listdir(home), [])
 
     def test_an_unusable_value_is_named_once_and_the_file_left(self):
         for name, command in self.programs().items():
-            with self.subTest(name), tempfile.TemporaryDirectory() as home:
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                home = open_to_all(scratch)
                 path = os.path.join(home, "kelvane", name + ".conf")
                 os.makedirs(os.path.dirname(path))
+                os.chmod(os.path.dirname(path), 0o777)
                 with open(path, "w") as f:
                     f.write(BAD)
                 lines = settings_lines(run_once(command, home))
@@ -66,10 +77,12 @@ class SettingsFiles(unittest.TestCase):
 
     def test_each_program_reads_its_own_file(self):
         for name, command in self.programs().items():
-            with self.subTest(name), tempfile.TemporaryDirectory() as home:
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                home = open_to_all(scratch)
                 other = "kelvane-sim" if name == "kelvane" else "kelvane"
                 path = os.path.join(home, "kelvane", other + ".conf")
                 os.makedirs(os.path.dirname(path))
+                os.chmod(os.path.dirname(path), 0o777)
                 with open(path, "w") as f:
                     f.write(BAD)
                 log = run_once(command, home)
@@ -77,9 +90,11 @@ class SettingsFiles(unittest.TestCase):
 
     def test_no_settings_reads_none_and_writes_none(self):
         for name, command in self.programs().items():
-            with self.subTest(name), tempfile.TemporaryDirectory() as home:
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                home = open_to_all(scratch)
                 path = os.path.join(home, "kelvane", name + ".conf")
                 os.makedirs(os.path.dirname(path))
+                os.chmod(os.path.dirname(path), 0o777)
                 with open(path, "w") as f:
                     f.write(BAD)
                 log = run_once(command + ["--no-settings"], home)

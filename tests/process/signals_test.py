@@ -12,22 +12,21 @@ each took from the signal to the end is printed; the test only waits for
 it, with a generous deadline.
 
 A signal that comes before any window exists, from the first line of
-main on, is recorded: the window closes as soon as it exists, and a
-program that ends before it has one ends with status 0. Those cases hold
-the program inside the toolkit's start on a display that takes its
-connection and answers nothing, then let it through to Xvfb, or hang up.
+main on, ends the program there and then, with status 0: however long
+the toolkit's start would wait. Those cases hold the program inside the
+toolkit's start on a display that takes its connection and answers
+nothing; without a signal, a display that hangs up ends it with status 1
+and a line.
 
     signals_test.py --sim KELVANE_SIM --kelvane KELVANE [--end-within SECONDS]
 """
 
 import argparse
 import os
-import selectors
 import signal
 import socket
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -96,7 +95,7 @@ def bit(signo):
 class HeldDisplay:
     """An X display that takes a program's connection and holds it: the
     program waits inside the toolkit's start, before it has any window,
-    until the connection is let through to a real server or hung up."""
+    until the connection is hung up."""
 
     def __init__(self):
         os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
@@ -105,6 +104,7 @@ class HeldDisplay:
         self.path = f"/tmp/.X11-unix/X{self.number}"
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(self.path)
+        os.chmod(self.path, 0o777)  # as an X server's: any user may connect
         self.listener.listen(4)
         self.listener.settimeout(DEADLINE_SECONDS)
 
@@ -116,32 +116,10 @@ class HeldDisplay:
         connection, _ = self.listener.accept()
         return connection
 
-    @staticmethod
-    def let_through(connection, display):
-        """Relays the connection to the real server at `display` (":N")."""
-        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        server.connect(f"/tmp/.X11-unix/X{display[1:]}")
-
-        def relay():
-            with selectors.DefaultSelector() as selector:
-                selector.register(connection, selectors.EVENT_READ, server)
-                selector.register(server, selectors.EVENT_READ, connection)
-                while True:
-                    for key, _ in selector.select():
-                        data = key.fileobj.recv(65536)
-                        if not data:
-                            connection.close()
-                            server.close()
-                            return
-                        key.data.sendall(data)
-
-        threading.Thread(target=relay, daemon=True).start()
-
 
 class SignalsBeforeTheWindow(unittest.TestCase):
     """A signal that comes while the program is still starting, before it
-    has a window: the window then closes as soon as it exists, and a
-    program that ends before it has one ends with status 0."""
+    has a window: it ends the program at once, with status 0."""
 
     @classmethod
     def setUpClass(cls):
@@ -169,58 +147,45 @@ class SignalsBeforeTheWindow(unittest.TestCase):
         return Program(command, "xcb", DISPLAY=f":{self.held.number}", QT_XCB_NO_MITSHM="1",
                        LSAN_OPTIONS=f"suppressions={self.suppressions.name}:print_suppressions=0")
 
-    def start_held(self, command, signo):
-        """The program, held in its start with the signal taken; its connection."""
-        program = self.run_held(command)
-        connection = self.held.take()
-        # Inside the toolkit's start, so the handler came before.
-        self.assertTrue(program.signal_set("SigCgt") & bit(signo), "the signal is not caught")
-        program.process.send_signal(signo)
-        program.wait_until(
-            lambda: not (program.signal_set("SigPnd") | program.signal_set("ShdPnd")) & bit(signo),
-            f"took {signo.name}")
-        return program, connection
-
-    def test_the_window_closes_as_soon_as_it_exists_with_status_0(self):
+    def test_a_signal_in_the_toolkits_start_ends_it_at_once_with_status_0(self):
         for name, command in self.programs():
             for signo in SIGNALS:
                 with self.subTest(program=name, signal=signo.name):
-                    program, connection = self.start_held(command, signo)
+                    program = self.run_held(command)
+                    connection = self.held.take()
                     try:
-                        self.held.let_through(connection, self.display)
-                        _, rest = program.process.communicate(timeout=DEADLINE_SECONDS)
+                        # Inside the toolkit's start, so the handler came before.
+                        self.assertTrue(program.signal_set("SigCgt") & bit(signo),
+                                        "the signal is not caught")
+                        status, seconds = program.end_with(signo)
                     finally:
-                        program.kill()
-                    log = (program.log + rest).decode(errors="replace")
-                    self.assertEqual(program.process.returncode, 0, f"{name}: {log}")
-                    shown = log.find(MONITOR_SHOWN)
-                    closed = log.find(f"kelvane.windows: signal {int(signo)} closes the windows")
-                    self.assertGreaterEqual(shown, 0, log)
-                    self.assertGreater(closed, shown, log)
-
-    def test_a_program_that_ends_before_its_window_ends_with_status_0(self):
-        # Hung up, the display fails the toolkit's start: status 1 and a
-        # line, or 0 once a signal asked the program to end.
-        for name, command in self.programs():
-            for signo in (None, signal.SIGTERM):
-                with self.subTest(program=name, signal=signo and signo.name):
-                    if signo:
-                        program, connection = self.start_held(command, signo)
-                    else:
-                        program = self.run_held(command)
-                        connection = self.held.take()
-                        # Else a hang-up before its first write would end it
-                        # by SIGPIPE, without a word.
-                        self.assertTrue(program.signal_set("SigIgn") & bit(signal.SIGPIPE),
-                                        f"{name} does not ignore SIGPIPE")
-                    try:
                         connection.close()
-                        _, rest = program.process.communicate(timeout=DEADLINE_SECONDS)
-                    finally:
                         program.kill()
-                    log = (program.log + rest).decode(errors="replace")
-                    self.assertEqual(program.process.returncode, 0 if signo else 1, log)
-                    self.assertIn(f"{name}: cannot open a display", log)
+                    END_TIMES.append(f"{name}, {signo.name} in the toolkit's start: "
+                                     f"ended in {seconds:.3f} s")
+                    log = program.log.decode(errors="replace")
+                    self.assertEqual(status, 0, f"{name}: {log}")
+                    self.assertNotIn(MONITOR_SHOWN, log)
+                    self.assertLessEqual(seconds, ARGS.end_within, f"{name}: {log}")
+
+    def test_a_program_that_ends_before_its_window_ends_with_status_1_and_a_line(self):
+        # Hung up, the display fails the toolkit's start: status 1 and a line.
+        for name, command in self.programs():
+            with self.subTest(program=name):
+                program = self.run_held(command)
+                connection = self.held.take()
+                # Else a hang-up before its first write would end it
+                # by SIGPIPE, without a word.
+                self.assertTrue(program.signal_set("SigIgn") & bit(signal.SIGPIPE),
+                                f"{name} does not ignore SIGPIPE")
+                try:
+                    connection.close()
+                    _, rest = program.process.communicate(timeout=DEADLINE_SECONDS)
+                finally:
+                    program.kill()
+                log = (program.log + rest).decode(errors="replace")
+                self.assertEqual(program.process.returncode, 1, log)
+                self.assertIn(f"{name}: cannot open a display", log)
 
 
 def main():
