@@ -278,4 +278,22 @@ Refusal ParseNumber(std::string_view text, double lowest, double highest, double
     return std::nullopt;
 }
 
+Option FlagOption(std::string_view name, std::string_view help, bool& into) {
+    return {name, Takes::kNothing, "", help, [&into](std::optional<std::string_view>) -> Refusal {
+                into = true;
+                return std::nullopt;
+            }};
+}
+
+Option NoTrayOption(bool& into) {
+    return FlagOption("no-tray", "no icon in the desktop's tray", into);
+}
+
+Option NoSettingsOption(bool& into) {
+    return FlagOption("no-settings",
+                      "start from the default limits and Alarm, and\n"
+                      "keep no settings for the next run",
+                      into);
+}
+
 }  // namespace kelvane::cli

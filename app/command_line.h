@@ -58,6 +58,15 @@ struct Program {
 std::optional<int> ParseCommandLine(const Program& program, int& argc, char** argv,
                                     std::ostream& out, std::ostream& err);
 
+// An option without a value that sets `into` (which must outlive it).
+Option FlagOption(std::string_view name, std::string_view help, bool& into);
+
+// --no-settings: both programs' defaults, and nothing written.
+Option NoSettingsOption(bool& into);
+
+// --no-tray: no icon in the desktop's tray.
+Option NoTrayOption(bool& into);
+
 // What --help prints.
 std::string HelpText(const Program& program);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -11,7 +12,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop_autostart.h"
+#include "app/desktop_tray.h"
 #include "app/machine.h"
+#include "app/monitor_settings_file.h"
 #include "app/output_options.h"
 #include "app/process_lines.h"
 #include "app/run_monitor.h"
@@ -161,6 +165,8 @@ int main(int argc, char** argv) {
 
     kelvane::hw::road::BusChoice bus;
     MonitorOptions monitorOptions;
+    bool noSettings = false;
+    bool noTray = false;
     bool listSensors = false;
     const std::vector<kelvane::cli::Option> options = {
         BusOption(bus),
@@ -176,7 +182,9 @@ int main(int argc, char** argv) {
         ListSensorsOption(listSensors),
         QuietOption(monitorOptions.quiet),
         kelvane::cli::LogOption(monitorOptions.logFile),
-        kelvane::cli::TextfileOption(monitorOptions.textfileDir)};
+        kelvane::cli::TextfileOption(monitorOptions.textfileDir),
+        kelvane::cli::NoSettingsOption(noSettings),
+        kelvane::cli::NoTrayOption(noTray)};
     const std::string epilogue = WithHostBase(kEpilogue);
     const kelvane::cli::Program program{
         .name = "kelvane",
@@ -251,5 +259,21 @@ int main(int argc, char** argv) {
     // The first thread, now that no right is left to inherit: the start-up
     // detection runs on it while Qt starts.
     MonitorBus monitorBus = StartMonitorBus(*road.backend);
+    // With --no-settings nothing is written, the autostart entry included.
+    std::unique_ptr<CMonitorSettingsFile> settings;
+    std::unique_ptr<CDesktopAutostart> autostart;
+    if (!noSettings) {
+        settings = std::make_unique<CMonitorSettingsFile>(
+            "kelvane", kelvane::desktop::SettingsPath("kelvane.conf"), std::cerr);
+        monitorOptions.settings = settings.get();
+        autostart = std::make_unique<CDesktopAutostart>(
+            kelvane::desktop::AutostartPath("kelvane.desktop"), RunningProgram("kelvane"));
+        monitorOptions.autostart = autostart.get();
+    }
+    std::unique_ptr<CDesktopTray> tray;
+    if (!noTray) {
+        tray = std::make_unique<CDesktopTray>();
+        monitorOptions.tray = tray.get();
+    }
     return RunMonitor(std::move(monitorBus), *road.backend, argc, argv, monitorOptions);
 }

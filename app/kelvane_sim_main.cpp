@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/desktop_tray.h"
+#include "app/monitor_settings_file.h"
 #include "app/output_options.h"
 #include "app/run_monitor.h"
 #include "app/sim_options.h"
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
     // The same monitor: its polls go where kelvane's would.
     options.push_back(kelvane::cli::LogOption(monitorOptions.logFile));
     options.push_back(kelvane::cli::TextfileOption(monitorOptions.textfileDir));
+    bool noSettings = false;
+    bool noTray = false;
+    options.push_back(kelvane::cli::NoSettingsOption(noSettings));
+    options.push_back(kelvane::cli::NoTrayOption(noTray));
     if (const auto status = kelvane::cli::ParseCommandLine(kelvane::cli::SimProgram(options), argc,
                                                            argv, std::cout, std::cerr)) {
         return *status;
@@ -63,6 +69,18 @@ int main(int argc, char** argv) {
         kelvane::sim::panel::ApplyStartSettings(settings, panel);
         panel.show();
 
+        // The simulator keeps its own settings, apart from the real monitor's.
+        std::unique_ptr<CMonitorSettingsFile> kept;
+        if (!noSettings) {
+            kept = std::make_unique<CMonitorSettingsFile>(
+                "kelvane-sim", kelvane::desktop::SettingsPath("kelvane-sim.conf"), std::cerr);
+            monitorOptions.settings = kept.get();
+        }
+        std::unique_ptr<CDesktopTray> tray;
+        if (!noTray) {
+            tray = std::make_unique<CDesktopTray>();
+            monitorOptions.tray = tray.get();
+        }
         // From the first poll on, the monitor reaches the board through
         // the panel, which shows the accesses as they come. Returns once
         // the monitor window has closed; the panel goes with it.

@@ -36,6 +36,9 @@ BOOL CMonitorApp::InitInstance() {
 
     CMonitorDlg dlg;
     dlg.m_bQuiet = m_bQuiet;
+    dlg.m_pSettings = m_pSettings;
+    dlg.m_pAutostart = m_pAutostart;
+    dlg.m_pTray = m_pTray;
     // Each poll that comes back goes on to the log and the textfile, on the
     // window's thread as it comes: no thread and no timer of their own.
     if (!m_strLogFile.empty()) {

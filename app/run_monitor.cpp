@@ -16,6 +16,9 @@ MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports) {
 int RunMonitor(MonitorBus bus, kelvane::io::PortBackend& ports, int argc, char** argv,
                const MonitorOptions& options) {
     theApp.m_bQuiet = options.quiet ? TRUE : FALSE;
+    theApp.m_pSettings = options.settings;
+    theApp.m_pAutostart = options.autostart;
+    theApp.m_pTray = options.tray;
     theApp.m_strLogFile = options.logFile;
     theApp.m_strTextfileDir = options.textfileDir;
     theApp.m_strProgramName = options.programName;

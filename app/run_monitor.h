@@ -10,7 +10,10 @@
 
 #include "io/ports.h"
 
-class CMonitorBus;  // monitor/monitor_bus.h
+class CMonitorBus;     // monitor/monitor_bus.h
+class CSettingsStore;  // monitor/settings_store.h
+class CAutostart;      // monitor/autostart.h
+class CTray;           // monitor/tray.h
 struct MonitorBusDeleter {
     void operator()(CMonitorBus* bus) const;
 };
@@ -25,6 +28,14 @@ MonitorBus StartMonitorBus(kelvane::io::PortBackend& ports);
 struct MonitorOptions {
     // No box after the window shows when the road reached neither chip.
     bool quiet = false;
+    // Where the window's settings are kept between runs; none: the
+    // defaults, and nothing written.
+    CSettingsStore* settings = nullptr;
+    // Whether the desktop starts the program at login, switched from the
+    // system menu; none: no such item.
+    CAutostart* autostart = nullptr;
+    // The icon in the desktop's tray; none: no icon (--no-tray).
+    CTray* tray = nullptr;
     // Where each poll goes besides the window; empty: nowhere.
     std::string logFile = {};      // --log=FILE, CSV
     std::string textfileDir = {};  // --textfile=DIR, DIR/kelvane.prom

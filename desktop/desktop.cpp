@@ -19,6 +19,10 @@ winfw::DesktopServices Ours() {
     services.duringRun = [] { return std::shared_ptr<void>(std::make_shared<CloseOnSignals>()); };
     services.bell = &RingTheDesktopBell;
     services.notify = [](const winfw::NotificationRequest& request) {
+        if (request.withdraw) {
+            TheDesktopNotifications().Withdraw(winfw::FromText(request.summary));
+            return;
+        }
         TheDesktopNotifications().Notify(winfw::FromText(request.summary),
                                          winfw::FromText(request.body),
                                          winfw::FromText(request.iconName));

@@ -53,18 +53,45 @@ bool DesktopNotifications::Notify(const QString& summary, const QString& body,
 
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     ++pending_;
+    ++unanswered_[summary];
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary](QDBusPendingCallWatcher* done) {
                 --pending_;
+                if (--unanswered_[summary] == 0) unanswered_.erase(summary);
                 const QDBusPendingReply<uint> reply = *done;
                 if (reply.isError()) {
                     qCDebug(lcNotifications) << "not shown:" << reply.error().message();
+                } else if (auto early = withdrawnEarly_.find(summary);
+                           early != withdrawnEarly_.end()) {
+                    // Withdrawn before it was known by its id: closed now.
+                    if (--early->second == 0) withdrawnEarly_.erase(early);
+                    Close(reply.value());
                 } else {
                     shown_[summary] = reply.value();
                 }
                 done->deleteLater();
             });
     return true;
+}
+
+bool DesktopNotifications::Withdraw(const QString& summary) {
+    if (!bus_.isConnected()) return false;
+    if (const auto unanswered = unanswered_.find(summary); unanswered != unanswered_.end()) {
+        // Each answer still to come is for a notification now withdrawn.
+        withdrawnEarly_[summary] = unanswered->second;
+    }
+    if (const auto shown = shown_.find(summary); shown != shown_.end()) {
+        Close(shown->second);
+        shown_.erase(shown);
+    }
+    return true;
+}
+
+void DesktopNotifications::Close(unsigned id) {
+    // Fire and forget: one the user closed already is no error worth a word.
+    bus_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                  QStringLiteral("CloseNotification"))
+                   << uint(id));
 }
 
 DesktopNotifications& TheDesktopNotifications() {

@@ -28,6 +28,11 @@ public:
     // service answers, which is dropped. False when there is no bus.
     bool Notify(const QString& summary, const QString& body, const QString& iconName);
 
+    // Closes the last notification of this summary (CloseNotification),
+    // also one whose id is still to come: it is closed as the id arrives.
+    // Nothing when none was shown. False when there is no bus.
+    bool Withdraw(const QString& summary);
+
     // Answers still to come.
     int Pending() const { return pending_; }
 
@@ -36,6 +41,11 @@ private:
     // The id the service gave the last notification of each summary, which
     // the next one of that summary replaces.
     std::map<QString, unsigned> shown_;
+    // Summaries withdrawn while their Notify was still unanswered.
+    std::map<QString, int> withdrawnEarly_;
+    // Notify calls not yet answered, by summary.
+    std::map<QString, int> unanswered_;
+    void Close(unsigned id);
     int pending_ = 0;
 };
 

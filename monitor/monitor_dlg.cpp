@@ -68,6 +68,10 @@ BOOL CMonitorDlg::OnInitDialog() {
     m_ctlReasons.AddTool(GetDlgItem(IDC_LM78_ISA), ReadingSource(TRUE));
     m_ctlReasons.AddTool(GetDlgItem(IDC_LM78_SMB), ReadingSource(TRUE));
     m_ctlReasons.AddTool(GetDlgItem(IDC_LM75_SMB), ReadingSource(FALSE));
+    // What a limit box takes, before anything typed is refused with a beep.
+    static constexpr const char* kLimitTip = "30 to 95 °C: choose one, or type it and press Enter";
+    m_ctlReasons.AddTool(GetDlgItem(IDC_SYS_LIMIT), kLimitTip);
+    m_ctlReasons.AddTool(GetDlgItem(IDC_CPU_LIMIT), kLimitTip);
     // Told once the window is on the screen, not before: the box is about
     // what the window shows.
     if (!g_state.bLM78Found && !g_state.bLM75Found && !m_bQuiet) {
@@ -81,9 +85,16 @@ BOOL CMonitorDlg::OnInitDialog() {
     strHistoryMenu.LoadString(IDS_HISTORY);
     CString strAboutMenu;
     strAboutMenu.LoadString(IDS_ABOUTBOX);
-    if (pSysMenu != nullptr && (!strHistoryMenu.IsEmpty() || !strAboutMenu.IsEmpty())) {
+    if (pSysMenu != nullptr &&
+        (!strHistoryMenu.IsEmpty() || !strAboutMenu.IsEmpty() || m_pAutostart)) {
         pSysMenu->AppendMenu(MF_SEPARATOR);
         if (!strHistoryMenu.IsEmpty()) pSysMenu->AppendMenu(MF_STRING, IDM_HISTORY, strHistoryMenu);
+        // Checked while the desktop starts the program at login.
+        if (m_pAutostart) {
+            pSysMenu->AppendMenu(MF_STRING, IDM_AUTOSTART, "Start with the desktop");
+            pSysMenu->CheckMenuItem(IDM_AUTOSTART,
+                                    m_pAutostart->IsOn() ? MF_CHECKED : MF_UNCHECKED);
+        }
         if (!strAboutMenu.IsEmpty()) pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
     }
     // Where each reading comes from, as the road names it: the same for the run.
@@ -93,6 +104,8 @@ BOOL CMonitorDlg::OnInitDialog() {
 
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    // The tray is told once the window shows.
+    if (m_pTray) PostMessage(m_hWnd, WM_TRAY_COMMAND, kTrayRefresh);
     return TRUE;
 }
 
@@ -105,6 +118,7 @@ const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
         MapMessage<&CMonitorDlg::OnTimer>(WM_TIMER),
         MapCommand<&CMonitorDlg::OnLm78Isa>(BN_CLICKED, IDC_LM78_ISA),
         MapCommand<&CMonitorDlg::OnLm78Smb>(BN_CLICKED, IDC_LM78_SMB),
+        MapCommand<&CMonitorDlg::OnAlarm>(BN_CLICKED, IDC_ALARM),
         MapCommand<&CMonitorDlg::OnEditchangeCpuLimit>(CBN_EDITCHANGE, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnSelendokCpuLimit>(CBN_SELENDOK, IDC_CPU_LIMIT),
         MapCommand<&CMonitorDlg::OnEditchangeSysLimit>(CBN_EDITCHANGE, IDC_SYS_LIMIT),
@@ -117,6 +131,7 @@ const CMonitorDlg::MessageMap* CMonitorDlg::GetMessageMap() const {
         MapCommand<&CMonitorDlg::OnKillfocusSysLimit>(CBN_KILLFOCUS, IDC_SYS_LIMIT),
         MapMessage<&CMonitorDlg::OnPollDone>(WM_POLL_DONE),
         MapMessage<&CMonitorDlg::OnNoChipReached>(WM_NO_CHIP_REACHED),
+        MapMessage<&CMonitorDlg::OnTrayCommand>(WM_TRAY_COMMAND),
         MapMessage<&CMonitorDlg::OnDestroy>(WM_DESTROY),
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};

@@ -6,8 +6,11 @@
 #include <functional>
 #include <memory>
 
+#include "monitor/autostart.h"
 #include "history/history.h"
 #include "monitor/bus_conversations.h"
+#include "monitor/settings_store.h"
+#include "monitor/tray.h"
 #include "res/resource.h"
 #include "winfw/framework.h"
 
@@ -72,6 +75,14 @@ public:
     CToolTipCtrl m_ctlReasons;
     // No box at start when the road reached neither chip (--quiet).
     BOOL m_bQuiet = FALSE;
+    // Where the limits, Alarm and the LM78's interface are kept between
+    // runs; none: every run starts from the defaults and nothing is kept.
+    CSettingsStore* m_pSettings = nullptr;
+    // Whether the desktop starts the program at login: the system menu's
+    // "Start with the desktop"; none, no such item.
+    CAutostart* m_pAutostart = nullptr;
+    // The icon in the desktop's tray; none: no icon.
+    CTray* m_pTray = nullptr;
     // Every poll that came back, as it came: the last hour of them, and
     // whoever the program has asked to be told (the log, the textfile, the
     // history window).
@@ -82,13 +93,17 @@ protected:
     const MessageMap* GetMessageMap() const override;
     // Enter: in a limit box, applies what was typed there; elsewhere, as any dialog.
     void OnOK() override;
+    // Escape: in a limit box, takes back what was typed there; elsewhere, as any dialog.
+    void OnCancel() override;
 
     void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnStartWithTheDesktop();
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT nIDEvent);
     void OnLm78Isa();
     void OnLm78Smb();
+    void OnAlarm();
     void OnEditchangeCpuLimit();
     void OnSelendokCpuLimit();
     void OnEditchangeSysLimit();
@@ -101,6 +116,7 @@ protected:
     void OnKillfocusSysLimit();
     void OnPollDone();
     void OnNoChipReached();
+    void OnTrayCommand(UINT nCommand);
     void OnDestroy();
 
 private:
@@ -133,16 +149,34 @@ private:
     // limit.
     void NotifyOverheating(BOOL bSystem, const CString& limitText, int celsius,
                            const char* warning);
+    // Takes that notification off the screen once it no longer holds: the
+    // reading at or below its limit, or no reading at all.
+    void WithdrawOverheating(BOOL& notified, const char* warning);
+    // Each sensor's notification is on the screen, as far as the window knows.
+    BOOL m_bSysNotified = FALSE;
+    BOOL m_bCpuNotified = FALSE;
     // Typed limits (window_handlers.cpp): a whole number from 30 to 95
     // becomes the limit, anything else puts the limit in force back, with
     // a beep. Either way the box then shows the limit.
     void ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed);
+    // The box shows the limit in force, and holds nothing typed any more.
+    void ShowLimitInForce(CComboBox& box, const CString& limit, BOOL& typed);
     // Each limit box holds text the user typed and has not left or
     // confirmed; the window's refreshes leave such text alone.
     BOOL m_bSysLimitTyped = FALSE;
     BOOL m_bCpuLimitTyped = FALSE;
 
     void AskForReadings();
+    // Settings (settings.cpp): what was kept, put in force at start; and
+    // what the window now holds, kept whenever it changed.
+    void ApplySavedSettings();
+    void SaveSettings();
+    MonitorSettings m_settings;  // as last loaded or saved
+    // The tray (tray.cpp): what it shows, after each reading and switch.
+    void UpdateTray();
+    TrayReading m_traySys;
+    TrayReading m_trayCpu;
+    Lm78Choice m_lm78Choice = Lm78Choice::kAsFound;  // the user's, this run or an earlier one
 
     BOOL m_bHostAnswered = FALSE;  // at start: else neither chip was looked for
     BOOL m_bNoChipToldOf = FALSE;  // the box for a road that reached neither chip came up

@@ -11,4 +11,11 @@ void CMonitorDlg::NotifyOverheating(BOOL bSystem, const CString& limitText, int 
     CString body;
     body.Format("%s %d °C, above the %s °C limit", sensor, celsius, limitText.c_str());
     NotifyDesktop(warning, body, m_hIcon);
+    (bSystem ? m_bSysNotified : m_bCpuNotified) = TRUE;
+}
+
+void CMonitorDlg::WithdrawOverheating(BOOL& notified, const char* warning) {
+    if (!notified) return;
+    notified = FALSE;
+    WithdrawDesktopNotification(warning);
 }

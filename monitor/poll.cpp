@@ -45,6 +45,8 @@ struct CMonitorDlg::Sensor {
     int& absentShown;
     int& boxUp;
     int& snooze;
+    BOOL& notified;  // its notification is on the screen
+    TrayReading& tray;
     const char* warning;
 };
 
@@ -59,6 +61,8 @@ CMonitorDlg::Sensor CMonitorDlg::SystemSensor() {
             .absentShown = g_state.bSysAbsentShown,
             .boxUp = g_state.bSysBoxUp,
             .snooze = g_state.nSysSnooze,
+            .notified = m_bSysNotified,
+            .tray = m_traySys,
             .warning = "The system is overheating!"};
 }
 
@@ -73,6 +77,8 @@ CMonitorDlg::Sensor CMonitorDlg::CpuSensor() {
             .absentShown = g_state.bCpuAbsentShown,
             .boxUp = g_state.bCpuBoxUp,
             .snooze = g_state.nCpuSnooze,
+            .notified = m_bCpuNotified,
+            .tray = m_trayCpu,
             .warning = "The CPU is overheating!"};
 }
 
@@ -182,12 +188,32 @@ void CMonitorDlg::PollSensor(const Sensor& sensor) {
     // An open list would lose its selection to a refresh.
     if (!g_state.bSysListOpen && !g_state.bCpuListOpen) UpdateData(FALSE);
 
+    // The tray shows the reading before any box can hold the tick up.
+    TrayReading& tray = sensor.tray;
+    tray.bRead = answered;
+    tray.nCelsius = answered ? celsius : 0;
+    tray.nLimit = LimitValue(sensor.limitText);
+    tray.bOver = answered && !sensor.limitText.IsEmpty() && celsius > tray.nLimit;
+    if (answered) {
+        tray.nLowest = tray.bSeen ? std::min(tray.nLowest, celsius) : celsius;
+        tray.nHighest = tray.bSeen ? std::max(tray.nHighest, celsius) : celsius;
+        tray.bSeen = true;
+    }
+    UpdateTray();
+
     // No reading, no part in the alarm: no beep, no box, and the repeat
     // count stands where it was, as with "Alarm" unchecked, since nothing
     // says the sensor has cooled.
-    if (!answered || sensor.limitText.IsEmpty()) return;
+    // A warning that no longer holds leaves the screen; the box stays
+    // until it is acknowledged.
+    if (!answered) {
+        WithdrawOverheating(sensor.notified, sensor.warning);
+        return;
+    }
+    if (sensor.limitText.IsEmpty()) return;
     if (celsius <= LimitValue(sensor.limitText)) {
         sensor.snooze = 0;
+        WithdrawOverheating(sensor.notified, sensor.warning);
         return;
     }
     if (m_btnAlarm.GetCheck() != BST_CHECKED) return;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Why a reading shows "N.A.", in one line that says what was tried, what
+// Why a reading shows "N.A.": a plain sentence, then what was tried, what
 // failed and what to do: the road's own line where it knows why a chip
 // cannot answer (the same line stderr got), else the monitor's, which names
 // the chip and where it was looked for.
 
 #include <string>
+#include <string_view>
 
 #include "io/ports.h"
 #include "monitor/monitor_dlg.h"
@@ -20,6 +21,30 @@ std::string RoadReason(BOOL bSystem) {
                                                                     : kelvane::io::Chip::kLm75);
 }
 
+// The road's line for stderr as the user reads it in a tip or a box: a
+// plain sentence first, then the line's details and what to do, without
+// the program's name in front and without what only stderr's reader needs.
+std::string ForTheUser(const std::string& line, const char* lead) {
+    std::string details = line;
+    if (const auto colon = details.find(": ");
+        colon != std::string::npos && details.find(' ') > colon) {
+        details.erase(0, colon + 2);
+    }
+    static constexpr std::string_view kGoingOn = " Carrying on as if no sensor answers.";
+    if (details.ends_with(kGoingOn)) details.erase(details.size() - kGoingOn.size());
+    // A sentence begins with a capital, but a name keeps its own case
+    // ("coretemp-isa-0000/temp1 gave no reading"): only a plain word is raised.
+    const std::string_view first = std::string_view(details).substr(0, details.find(' '));
+    if (!first.empty() &&
+        first.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos) {
+        details[0] = char(details[0] - 'a' + 'A');
+    }
+    return std::string(lead) + "\n\n" + details;
+}
+
+constexpr const char* kSysUnreadable = "The system temperature cannot be read on this computer.";
+constexpr const char* kCpuUnreadable = "The CPU temperature cannot be read on this computer.";
+
 constexpr const char* kLookedForOnce =
     "The chips are looked for only as the monitor starts: start KELVANE again once the chip "
     "is there. For the sensors of a current board, use sensors (lm-sensors).";
@@ -32,7 +57,9 @@ CString CMonitorDlg::ReadingSource(BOOL bSystem) const {
 }
 
 CString CMonitorDlg::NoReadingReason(BOOL bSystem) const {
-    if (const std::string road = RoadReason(bSystem); !road.empty()) return road;
+    if (const std::string road = RoadReason(bSystem); !road.empty()) {
+        return ForTheUser(road, bSystem ? kSysUnreadable : kCpuUnreadable);
+    }
 
     const char* chip = bSystem ? "LM78" : "LM75";
     const int lm75Address = (g_state.nLM75Addr & 0xFF) >> 1;
@@ -74,12 +101,12 @@ CString CMonitorDlg::NoReadingReason(BOOL bSystem) const {
 }
 
 CString CMonitorDlg::NoChipReachedText() const {
-    std::string lines = RoadReason(TRUE);
-    if (const std::string cpu = RoadReason(FALSE); cpu != lines) {
-        lines += (lines.empty() || cpu.empty() ? "" : "\n\n") + cpu;
-    }
-    if (lines.empty()) return {};
-    return "KELVANE cannot reach the LM78 or the LM75 on this machine, so both readings show "
-           "N.A.\n\n" +
-           lines + "\n\nRun KELVANE Simulator to try it on a simulated board.";
+    const std::string sys = RoadReason(TRUE);
+    const std::string cpu = RoadReason(FALSE);
+    if (sys.empty() && cpu.empty()) return {};
+    // One plain sentence, then each line's details once.
+    std::string text = "No temperature sensor was found on this computer: both readings show N.A.";
+    if (!sys.empty()) text += ForTheUser(sys, "");
+    if (!cpu.empty() && cpu != sys) text += ForTheUser(cpu, "");
+    return text + "\n\nRun KELVANE Simulator to try it on a simulated board.";
 }

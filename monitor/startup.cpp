@@ -88,5 +88,6 @@ void CMonitorDlg::DetectSensors() {
     m_ctlActivity.SetSelection(0, 0);
     m_cboSysLimit.GetLBText(kDefaultSysLimitEntry, m_strSysLimit);
     m_cboCpuLimit.GetLBText(kDefaultCpuLimitEntry, m_strCpuLimit);
+    ApplySavedSettings();
     g_state.bInitDone = 1;
 }

@@ -14,12 +14,21 @@ void CMonitorDlg::OnLm78Isa() {
     const bool isa = m_btnIsa.GetCheck() == BST_CHECKED;
     m_btnIsa.SetCheck(isa ? BST_CHECKED : BST_UNCHECKED);
     m_btnSmb78.SetCheck(isa ? BST_UNCHECKED : BST_CHECKED);
+    m_lm78Choice = isa ? Lm78Choice::kIsa : Lm78Choice::kSmb;
+    SaveSettings();
 }
 
 void CMonitorDlg::OnLm78Smb() {
     const bool smb = m_btnSmb78.GetCheck() == BST_CHECKED;
     m_btnIsa.SetCheck(smb ? BST_UNCHECKED : BST_CHECKED);
     m_btnSmb78.SetCheck(smb ? BST_CHECKED : BST_UNCHECKED);
+    m_lm78Choice = smb ? Lm78Choice::kSmb : Lm78Choice::kIsa;
+    SaveSettings();
+}
+
+void CMonitorDlg::OnAlarm() {
+    SaveSettings();
+    UpdateTray();
 }
 
 namespace {
@@ -45,14 +54,19 @@ int TypedLimit(const CString& text) {
 }  // namespace
 
 void CMonitorDlg::ApplyTypedLimit(CComboBox& box, CString& limit, BOOL& typed) {
-    typed = FALSE;
     CString text;
     box.GetWindowText(text);
     if (const int value = TypedLimit(text); value >= 0) {
         limit.Format("%d", value);
+        SaveSettings();
     } else {
         MessageBeep(MB_OK);
     }
+    ShowLimitInForce(box, limit, typed);
+}
+
+void CMonitorDlg::ShowLimitInForce(CComboBox& box, const CString& limit, BOOL& typed) {
+    typed = FALSE;
     // As a refresh shows it; a limit that is no entry of the list leaves
     // no entry selected.
     if (box.SelectString(-1, limit) == CB_ERR) {
@@ -71,6 +85,19 @@ void CMonitorDlg::OnOK() {
         ApplyTypedLimit(m_cboCpuLimit, m_strCpuLimit, m_bCpuLimitTyped);
     } else {
         CDialog::OnOK();
+    }
+}
+
+void CMonitorDlg::OnCancel() {
+    // Escape in a limit box takes back what was typed there: the box shows
+    // the limit in force again, and the watchdog keeps watching.
+    CWnd* focus = GetFocus();
+    if (focus == &m_cboSysLimit) {
+        ShowLimitInForce(m_cboSysLimit, m_strSysLimit, m_bSysLimitTyped);
+    } else if (focus == &m_cboCpuLimit) {
+        ShowLimitInForce(m_cboCpuLimit, m_strCpuLimit, m_bCpuLimitTyped);
+    } else {
+        CDialog::OnCancel();
     }
 }
 
@@ -99,6 +126,7 @@ void CMonitorDlg::OnSelendokCpuLimit() {
     m_bCpuLimitTyped = FALSE;
     const int index = m_cboCpuLimit.GetCurSel();
     if (index != CB_ERR) m_cboCpuLimit.GetLBText(index, m_strCpuLimit);
+    SaveSettings();
 }
 
 void CMonitorDlg::OnSelendokSysLimit() {
@@ -106,6 +134,7 @@ void CMonitorDlg::OnSelendokSysLimit() {
     m_bSysLimitTyped = FALSE;
     const int index = m_cboSysLimit.GetCurSel();
     if (index != CB_ERR) m_cboSysLimit.GetLBText(index, m_strSysLimit);
+    SaveSettings();
 }
 
 void CMonitorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -115,9 +144,20 @@ void CMonitorDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     } else if ((nID & 0xFFF0) == IDM_HISTORY) {
         // Not modal: the monitor goes on, and the window follows its polls.
         AfxShowHistoryWindow(m_hWnd);
+    } else if ((nID & 0xFFF0) == IDM_AUTOSTART && m_pAutostart) {
+        OnStartWithTheDesktop();
     } else {
         CDialog::OnSysCommand(nID, lParam);
     }
+}
+
+// The item's check mark follows what is on disk, also when switching failed.
+void CMonitorDlg::OnStartWithTheDesktop() {
+    const CString failed = m_pAutostart->Switch(!m_pAutostart->IsOn());
+    if (CMenu* menu = GetSystemMenu(FALSE)) {
+        menu->CheckMenuItem(IDM_AUTOSTART, m_pAutostart->IsOn() ? MF_CHECKED : MF_UNCHECKED);
+    }
+    if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK, 0);
 }
 
 void CMonitorDlg::OnPaint() {

@@ -11,8 +11,9 @@ using kelvane::winfw::DialogItem;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kLabel = kChild | WS_GROUP | SS_LEFT;
 // Read-only, not disabled: the readings are drawn at full contrast. Tab
-// passes them by.
-constexpr DWORD kReading = kChild | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
+// reaches them, after the controls the user sets, so that a screen reader
+// can read them; the focus starts on the first of those.
+constexpr DWORD kReading = kChild | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP;
 constexpr DWORD kCheckBox = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kLimitList = kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_SORT;
 

@@ -11,13 +11,19 @@
 #   history.png   the history window over a made-up hour (kelvane_history_demo)
 #   history-table.png  the same hour as the window's table
 #   history-sim.png    History... opened from kelvane-sim's system menu (the screen, trimmed)
+#   tray.png      the tray icon and its tooltip, in an X11 tray (trayer)
+#   warning-2x.png  the warning at a scale factor of 2 on a 1280x1024 screen
+#   panel-640x480.png  monitor and panel on a 640x480 screen
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 . "$root/scripts/no-session-bus.sh"
 no_session_bus
+# The programs keep their settings apart from the user's own.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
 extra=()
-for p in openbox xdotool x11-utils; do
+for p in openbox xdotool x11-utils trayer; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || extra+=("$p")
 done
 if [ ${#extra[@]} -gt 0 ]; then
@@ -120,4 +126,59 @@ xdotool search --sync --onlyvisible --name "KELVANE History" >/dev/null
 sleep 1
 import -window root png:- | convert - -trim +repage "$out/history-sim.png"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+kill "${pids[@]}" 2>/dev/null || true
+kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
+
+# A screen of its own, with a window manager: "size" and the display.
+screen() {
+  display=:$((90 + RANDOM % 9))
+  Xvfb "$display" -screen 0 "$1"x24 -nolisten tcp &
+  xvfb=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >/dev/null 2>&1 &
+  pids=($!)
+  sleep 1
+}
+unscreen() {
+  kill "${pids[@]}" 2>/dev/null || true
+  kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
+}
+
+# The tray: trayer holds an X11 system tray at the screen's top right; the
+# pointer rests on KELVANE's icon, over its limit, for the tooltip.
+screen 1280x1024
+trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+  --transparent false --tint 0xdddddd >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+"$build/app/kelvane-sim" --lm78=40 --lm75=70.5 &
+pids+=($!)
+xdotool search --sync --onlyvisible --name "^kelvane-sim$" >/dev/null
+sleep 3.5
+xdotool mousemove 1268 16
+sleep 0.3
+xdotool mousemove 1267 15
+sleep 2.5
+import -window root -crop 600x130+680+0 +repage "$out/tray.png"
+unscreen
+
+# The warning at a scale factor of 2: the boxes below the monitor.
+screen 1280x1024
+QT_SCALE_FACTOR=2 "$build/app/kelvane-sim" --lm75=70.5 &
+pids+=($!)
+xdotool search --sync --onlyvisible --name "^kelvane-sim$" >/dev/null
+sleep 2
+import -window root "$out/warning-2x.png"
+unscreen
+
+# The panel on a 640x480 screen: beside the monitor, scrolling.
+screen 640x480
+"$build/app/kelvane-sim" &
+pids+=($!)
+xdotool search --sync --onlyvisible --name "Quillon Technology" >/dev/null
+sleep 3.5
+import -window root "$out/panel-640x480.png"
+unscreen
+rm -rf "$XDG_CONFIG_HOME"
 echo "Screenshots in $out"

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "res/resources.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 #include "winfw/window_handle.h"
 
 namespace kelvane::testing {
@@ -52,7 +54,11 @@ MonitorSession::MonitorSession(io::PortBackend& ports, BusMode bus)
       boxHandler_(
           [this](const winfw::MessageBoxRequest& box) { return ShowBox(box.text, box.type); }),
       notificationHandler_([this](const winfw::NotificationRequest& n) {
-          notifications.push_back({n.summary, n.body, n.iconName ? n.iconName : ""});
+          if (n.withdraw) {
+              withdrawn.push_back(n.summary);
+          } else {
+              notifications.push_back({n.summary, n.body, n.iconName ? n.iconName : ""});
+          }
       }) {
     g_state = {};
 }
@@ -66,6 +72,9 @@ MonitorSession::~MonitorSession() {
 CMonitorDlg& MonitorSession::Open(Ticks ticks) {
     bus_ = std::make_unique<CMonitorBus>(backend_, busMode_, CMonitorDlg::StartupDetection());
     dlg_ = std::make_unique<CMonitorDlg>();
+    dlg_->m_pSettings = settings_;
+    dlg_->m_pAutostart = autostart_;
+    dlg_->m_pTray = tray_;
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = dlg_.get();
     if (!dlg_->Create()) {
         std::fputs("MonitorSession: the monitor window could not be made\n", stderr);
@@ -160,10 +169,14 @@ std::string MonitorSession::ShownText(Sensor sensor) {
 }
 
 std::string MonitorSession::TipText(Sensor sensor) {
-    return Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->toolTip().toStdString();
+    // The tip is rich text, so that it wraps; it reads back as the plain text.
+    const QString tip = Widget(sensor == Sensor::kSystem ? IDC_SYS_TEMP : IDC_CPU_TEMP)->toolTip();
+    return winfw::PlainOfTip(tip).toStdString();
 }
 
-std::string MonitorSession::ControlTip(int id) { return Widget(id)->toolTip().toStdString(); }
+std::string MonitorSession::ControlTip(int id) {
+    return winfw::PlainOfTip(Widget(id)->toolTip()).toStdString();
+}
 
 std::string MonitorSession::ControlDescription(int id) {
     QAccessibleInterface* control = QAccessible::queryAccessibleInterface(Widget(id));

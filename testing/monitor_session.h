@@ -73,6 +73,12 @@ public:
     // active one. A window that cannot be made (or activated) ends the
     // process with a line saying so.
     CMonitorDlg& Open(Ticks ticks = Ticks::kTimerToo);
+    // The settings store the window is opened with (none unless given).
+    void UseSettings(CSettingsStore* store) { settings_ = store; }
+    // The autostart switch the window is opened with (none unless given).
+    void UseAutostart(CAutostart* autostart) { autostart_ = autostart; }
+    // The tray the window is opened with (none unless given).
+    void UseTray(CTray* tray) { tray_ = tray; }
     CMonitorDlg& dlg() { return *dlg_; }
     BusMode Bus() const { return busMode_; }
 
@@ -134,6 +140,8 @@ public:
         std::string icon;
     };
     std::vector<Notification> notifications;
+    // The summaries of notifications withdrawn, in order.
+    std::vector<std::string> withdrawn;
     // Warning boxes that opened without a notification of their own, with
     // the box's text, asked for since the box before.
     int UnannouncedBoxes() const { return unannounced_; }
@@ -143,6 +151,9 @@ public:
     int SecondBoxes() const { return secondBoxes_; }
 
 private:
+    CSettingsStore* settings_ = nullptr;
+    CAutostart* autostart_ = nullptr;
+    CTray* tray_ = nullptr;
     QWidget* Widget(int id);
     QComboBox* List(Sensor sensor);
     // Lets queued notifications (a list's close-up) reach the window.

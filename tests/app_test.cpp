@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -74,7 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
                 QApplication::processEvents();
                 EXPECT_TRUE(w->isVisible()) << "Enter in a limit box ended the program";
                 EXPECT_EQ(cpuLimit->text(), "70");
+                // Escape there takes back an edit and the program runs on;
+                // Escape elsewhere ends it.
+                QTest::keyClicks(cpuLimit, "5");
                 QTest::keyClick(cpuLimit, Qt::Key_Escape);
+                QApplication::processEvents();
+                EXPECT_TRUE(w->isVisible()) << "Escape in a limit box ended the program";
+                EXPECT_EQ(cpuLimit->text(), "70");
+                QWidget* isa = w->findChild<QCheckBox*>();
+                isa->setFocus();
+                QTest::keyClick(isa, Qt::Key_Escape);
             }}),
     [](const auto& info) { return info.param.name; });
 

@@ -15,6 +15,7 @@
 #include <QDBusVirtualObject>
 #include <QTest>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,9 +62,25 @@ public:
     }
 
     std::vector<Received> received;
+    std::vector<uint> closed;  // each CloseNotification's id, in order
     uint nextId = 41;
+    // Holds the answers to Notify back until told, as a slow service would.
+    bool holdAnswers = false;
+    std::vector<QDBusMessage> held;
+    void Answer() {
+        for (const QDBusMessage& message : held) {
+            bus_.send(message.createReply(QVariant::fromValue(++nextId)));
+        }
+        held.clear();
+    }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == DesktopNotifications::kInterface &&
+            message.member() == "CloseNotification" && message.signature() == "u") {
+            closed.push_back(message.arguments()[0].toUInt());
+            connection.send(message.createReply());
+            return true;
+        }
         if (message.interface() != DesktopNotifications::kInterface ||
             message.member() != "Notify" || message.signature() != "susssasa{sv}i") {
             connection.send(message.createErrorReply(QDBusError::UnknownMethod, "not here"));
@@ -73,7 +90,11 @@ public:
         received.push_back({a[0].toString(), a[1].toUInt(), a[2].toString(), a[3].toString(),
                             a[4].toString(), a[5].toStringList(),
                             qdbus_cast<QVariantMap>(a[6].value<QDBusArgument>()), a[7].toInt()});
-        connection.send(message.createReply(QVariant::fromValue(++nextId)));
+        if (holdAnswers) {
+            held.push_back(message);
+        } else {
+            connection.send(message.createReply(QVariant::fromValue(++nextId)));
+        }
         return true;
     }
     QString introspect(const QString&) const override { return {}; }
@@ -150,6 +171,45 @@ TEST_F(DesktopNotificationsTest, WithoutAServiceTheAnswerIsDroppedAndALaterServi
     EXPECT_EQ(service.received[0].replacesId, 0u) << "the failed one was never shown";
 }
 
+// A withdrawn notification is closed by the id the service gave it; one of
+// another summary stays; a second withdrawal, or one of a summary never
+// shown, sends nothing.
+TEST_F(DesktopNotificationsTest, AWithdrawnNotificationIsClosedByItsId) {
+    StandInService service;
+    ASSERT_TRUE(service.Start());
+    DesktopNotifications notifications(QDBusConnection::sessionBus());
+    notifications.Notify("The CPU is overheating!", "CPU 80 °C, above the 65 °C limit", "kelvane");
+    notifications.Notify("The system is overheating!", "System 60 °C", "kelvane");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.Pending() == 0; }));
+
+    EXPECT_TRUE(notifications.Withdraw("The CPU is overheating!"));
+    notifications.Withdraw("The CPU is overheating!");
+    notifications.Withdraw("Never shown");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.closed.empty(); }));
+    QTest::qWait(50);  // room for a wrong second close to arrive
+    EXPECT_EQ(service.closed, std::vector<uint>{42u});
+
+    // The next warning is a new notification, not a replacement of the closed one.
+    notifications.Notify("The CPU is overheating!", "CPU 81 °C", "kelvane");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.received.size() == 3; }));
+    EXPECT_EQ(service.received[2].replacesId, 0u);
+}
+
+// Withdrawn before the service has said which id it gave: closed as the id comes.
+TEST_F(DesktopNotificationsTest, OneWithdrawnBeforeItsIdCameIsClosedWhenItComes) {
+    StandInService service;
+    ASSERT_TRUE(service.Start());
+    service.holdAnswers = true;
+    DesktopNotifications notifications(QDBusConnection::sessionBus());
+    notifications.Notify("The CPU is overheating!", "CPU 80 °C", "kelvane");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.held.size() == 1; }));
+    notifications.Withdraw("The CPU is overheating!");
+    service.Answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.closed.empty(); }));
+    EXPECT_EQ(service.closed, std::vector<uint>{42u});
+    EXPECT_EQ(notifications.Pending(), 0);
+}
+
 TEST_F(DesktopNotificationsTest, WithoutABusNothingIsSent) {
     DesktopNotifications notifications(QDBusConnection("no such connection"));
     EXPECT_FALSE(notifications.Notify("The CPU is overheating!", "CPU 71 °C", "kelvane"));
@@ -192,6 +252,46 @@ TEST_F(MonitorNotifications, AWarningBoxIsAnnouncedWithTheReadingAndTheLimit) {
     EXPECT_EQ(service.received[0].body, "CPU 71 °C, above the 65 °C limit");
     EXPECT_EQ(service.received[0].icon, "kelvane");
     EXPECT_EQ(service.received[0].hints.value("urgency").value<uchar>(), 2);
+}
+
+// The LM75 goes from 80 to 50 °C, or stops answering: its notification
+// leaves the screen at that poll, while the box stays until acknowledged.
+TEST_F(MonitorNotifications, TheNotificationIsClosedOnCoolingAndOnALostSensor) {
+    struct Case {
+        const char* name;
+        std::function<void(kelvane::sim::board::SimulatedBoard&)> after;
+    };
+    for (const Case& c : {Case{"cooled", [](auto& board) { board.SetLm75Temperature(50); }},
+                          Case{"lost", [](auto& board) { board.SetLm75Present(false); }}}) {
+        SCOPED_TRACE(c.name);
+        StandInService service;
+        ASSERT_TRUE(service.Start());
+        kelvane::sim::board::SimulatedBoard board;
+        board.SetSleeps(false);
+        board.SetLm78Temperature(40);
+        board.SetLm75Temperature(80);
+        kelvane::testing::MonitorSession session(board);
+        const kelvane::desktop::ScopedDesktop desktop;
+        const kelvane::winfw::ScopedNotificationHandler onTheBus({});
+        session.onBox = [&](const char*) {
+            // Under the box: two more polls hot, then the change.
+            session.Tick();
+            session.Tick();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return service.received.size() == 1; }));
+            EXPECT_TRUE(service.closed.empty()) << "still above its limit";
+            c.after(board);
+            session.Tick();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !service.closed.empty(); }));
+            return IDOK;
+        };
+        session.Open(kelvane::testing::MonitorSession::Ticks::kOnlyTick);
+        session.Tick();
+        ASSERT_EQ(service.received.size(), 1u);
+        EXPECT_EQ(service.closed, std::vector<uint>{service.nextId});
+        session.Tick();
+        QTest::qWait(50);
+        EXPECT_EQ(service.closed.size(), 1u) << "closed once";
+    }
 }
 
 TEST_F(MonitorNotifications, WithoutAServiceTheMonitorWarnsAsItDoesWithOne) {

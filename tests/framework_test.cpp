@@ -27,6 +27,7 @@
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
@@ -41,6 +42,7 @@
 #include "winfw/framework.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 
 namespace {
 
@@ -999,14 +1001,17 @@ TEST_F(FrameworkTest, AToolTipIsTheControlsTipAndItsAccessibleDescription) {
     EXPECT_EQ(tips.GetToolCount(), 1);
 
     QWidget* shown = dlg.Widget(IDC_SHOWN);
-    EXPECT_EQ(shown->toolTip(), "Why it reads so");
+    // Rich text, which the toolkit wraps; it reads as the text given.
+    const auto plain = [](const QString& html) { return kelvane::winfw::PlainOfTip(html); };
+    EXPECT_TRUE(Qt::mightBeRichText(shown->toolTip()));
+    EXPECT_EQ(plain(shown->toolTip()), "Why it reads so");
     EXPECT_EQ(description(shown), "Why it reads so");
     // The pointer resting on the field brings it up.
     const QPoint inside(4, 4);
     QHelpEvent rest(QEvent::ToolTip, inside, shown->mapToGlobal(inside));
     QApplication::sendEvent(shown, &rest);
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
-    EXPECT_EQ(QToolTip::text(), "Why it reads so");
+    EXPECT_EQ(plain(QToolTip::text()), "Why it reads so");
     QToolTip::hideText();
     CString text;
     tips.GetText(text, dlg.GetDlgItem(IDC_SHOWN));

@@ -118,7 +118,8 @@ TEST(HwmonRoadMonitorReasons, AFailedReadIsNaWithItsReasonUntilItReads) {
     reader.lm75 = {.failure = why};
     harness.Tick();
     EXPECT_EQ(harness.ShownText(Sensor::kCpu), "N.A.");
-    EXPECT_EQ(harness.TipText(Sensor::kCpu), why);
+    EXPECT_EQ(harness.TipText(Sensor::kCpu),
+              "The CPU temperature cannot be read on this computer.\n\n" + why);
     EXPECT_EQ(harness.ShownText(Sensor::kSystem), "     35");
     reader.lm75 = {.celsius = 51};
     harness.Tick();
@@ -154,7 +155,9 @@ TEST(HwmonRoadMonitorSources, AreNamedInTheReadingsAndTheirStatusBoxes) {
 
     reader.lm75 = {.failure = "lm75-i2c-0-4c/temp1 gave no reading on this poll"};
     harness.Tick();
-    EXPECT_EQ(harness.TipText(Sensor::kCpu), "lm75-i2c-0-4c/temp1 gave no reading on this poll");
+    EXPECT_EQ(harness.TipText(Sensor::kCpu),
+              "The CPU temperature cannot be read on this computer.\n\n"
+              "lm75-i2c-0-4c/temp1 gave no reading on this poll");
     reader.lm75 = {.celsius = 49};
     harness.Tick();
     EXPECT_EQ(harness.TipText(Sensor::kCpu), lm75);
@@ -181,7 +184,8 @@ TEST(HwmonRoadMonitorReasons, ANoSourceReasonIsTheReadingsTip) {
     harness.Open();
     harness.Tick();
     EXPECT_EQ(harness.ShownText(Sensor::kSystem), "N.A.");
-    EXPECT_EQ(harness.TipText(Sensor::kSystem), none);
+    EXPECT_EQ(harness.TipText(Sensor::kSystem),
+              "The system temperature cannot be read on this computer.\n\n" + none);
     EXPECT_EQ(harness.ShownText(Sensor::kCpu), "     50");
 }
 

@@ -192,7 +192,10 @@ TEST(KernelRoadMonitorWithoutWordData, FindsTheLm78Only) {
     EXPECT_EQ(seen.front().lm78Found, 1);
     EXPECT_EQ(seen.front().lm75Found, 0);
     EXPECT_EQ(seen.back().cpuText, "N.A.");
-    EXPECT_EQ(seen.back().cpuTip, lacking) << "the road's line, as stderr got it";
+    EXPECT_EQ(seen.back().cpuTip,
+              "The CPU temperature cannot be read on this computer.\n\n"
+              "/dev/i2c-0 cannot do SMBus word-data reads")
+        << "the road's line, as the user reads it";
     EXPECT_EQ(seen.back().sysText, "     30");
     EXPECT_EQ(seen.back().sysTip, "");
     for (const I2cCall& call : kernel.calls) EXPECT_NE(call.kind, I2cCall::kReadWordData);

@@ -8,6 +8,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "winfw/framework.h"
 #include "winfw/hooks.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 
 namespace {
 
@@ -59,7 +61,11 @@ TEST_P(NoChipReachedAtStart, TellsOnceTheWindowShowsUnlessQuiet) {
         if (!main) return;
         if (QMessageBox* box = kelvane::testing::VisibleMessageBox()) {
             QWidget* monitor = kelvane::winfw::WidgetOf(main->GetSafeHwnd());
-            seen.push_back({box->text(), box->icon(), monitor && monitor->isVisible()});
+            // Rich text, so that options and paths stay whole; read as plain.
+            const QString text = box->textFormat() == Qt::RichText
+                                     ? kelvane::winfw::PlainOfTip(box->text())
+                                     : box->text();
+            seen.push_back({text, box->icon(), monitor && monitor->isVisible()});
             box->button(QMessageBox::Ok)->click();
             ticks = 0;
         } else if (ticks >= kTicksToWatch) {
@@ -77,10 +83,12 @@ TEST_P(NoChipReachedAtStart, TellsOnceTheWindowShowsUnlessQuiet) {
 
     ASSERT_EQ(seen.size(), c.boxComes ? 1u : 0u);
     if (!c.boxComes) return;
+    // A plain sentence, the line's details without the program's name,
+    // what to do.
     EXPECT_EQ(seen[0].text.toStdString(),
-              "KELVANE cannot reach the LM78 or the LM75 on this machine, so both readings show "
-              "N.A.\n\n" +
-                  c.line + "\n\nRun KELVANE Simulator to try it on a simulated board.");
+              "No temperature sensor was found on this computer: both readings show N.A.\n\n"
+              "No /dev/i2c-0; load the i2c-dev module: sudo modprobe i2c-dev.\n\n"
+              "Run KELVANE Simulator to try it on a simulated board.");
     EXPECT_EQ(seen[0].icon, QMessageBox::Information);
     EXPECT_TRUE(seen[0].monitorShown) << "the box came before the window";
 }

@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The road's line, when it has one, is the box's, asked afresh at each
-// tick; a chip that answers again carries none.
+// tick, as the user reads it: a plain sentence first, then the line
+// without the program's name; a chip that answers again carries none.
 TEST_F(NoReadingReason, TheRoadsLineWinsAndIsAskedAtEveryTick) {
     harness.Open(MonitorSession::Ticks::kOnlyTick);
     board.SetFaults({.lm75StopsAnswering = true});
@@ -162,7 +163,9 @@ TEST_F(NoReadingReason, TheRoadsLineWinsAndIsAskedAtEveryTick) {
     const std::string line = "kelvane: the road gave out; carrying on as if no sensor answers.";
     road.SetReason(Chip::kLm75, line);
     harness.Tick();
-    ExpectReason(Sensor::kCpu, line);
+    ExpectReason(Sensor::kCpu,
+                 "The CPU temperature cannot be read on this computer.\n\n"
+                 "The road gave out; carrying on as if no sensor answers.");
     ExpectReason(Sensor::kSystem, "");
 
     board.SetFaults({});
@@ -177,7 +180,9 @@ TEST_F(NoReadingReason, AChipMissingAtStartCarriesTheRoadsLine) {
     road.SetReason(Chip::kLm75, line);
     harness.Open(MonitorSession::Ticks::kOnlyTick);
     harness.Tick();
-    ExpectReason(Sensor::kCpu, line);
+    ExpectReason(Sensor::kCpu,
+                 "The CPU temperature cannot be read on this computer.\n\n"
+                 "/dev/i2c-0 cannot do SMBus word-data reads.");
     ExpectReason(Sensor::kSystem, "");
     EXPECT_TRUE(harness.boxes.empty()) << "the LM78 was reached";
 }
@@ -185,12 +190,13 @@ TEST_F(NoReadingReason, AChipMissingAtStartCarriesTheRoadsLine) {
 // --- The box for a road that reached neither chip ----------------------------
 
 constexpr const char* kReachedNeither =
-    "KELVANE cannot reach the LM78 or the LM75 on this machine, so both readings show N.A.";
+    "No temperature sensor was found on this computer: both readings show N.A.";
 constexpr const char* kTrySimulator = "Run KELVANE Simulator to try it on a simulated board.";
 
 struct NoChipCase {
     const char* name;
-    std::string lm78Line, lm75Line;
+    std::string lm78Line, lm75Line;  // the road's, as stderr has them
+    std::string lm78Tip, lm75Tip;    // as the readings' tips have them
     std::vector<std::string> boxes;  // what comes up once the window shows
     friend void PrintTo(const NoChipCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -215,9 +221,8 @@ TEST_P(NoChipReached, OneInformationBoxOnceTheWindowShows) {
     // The readings' boxes carry the same lines; where the road gives none,
     // the monitor's own: no host answered there.
     EXPECT_EQ(harness.TipText(Sensor::kSystem),
-              c.lm78Line.empty() ? NotFound(kNoHostSys) : c.lm78Line);
-    EXPECT_EQ(harness.TipText(Sensor::kCpu),
-              c.lm75Line.empty() ? NotFound(kNoHostCpu) : c.lm75Line);
+              c.lm78Line.empty() ? NotFound(kNoHostSys) : c.lm78Tip);
+    EXPECT_EQ(harness.TipText(Sensor::kCpu), c.lm75Line.empty() ? NotFound(kNoHostCpu) : c.lm75Tip);
 }
 
 const std::string kLine =
@@ -226,25 +231,41 @@ const std::string kLine =
     "sensors through another adapter (i2cdetect -l lists them). Carrying on as if no sensor "
     "answers.";
 const std::string kOtherLine = "kelvane: /dev/i2c-0 cannot do SMBus word-data reads.";
+// The lines' details as the user reads them: no program name in front, no
+// "carrying on" that only stderr's reader needs.
+const std::string kDetails =
+    "No kernel SMBus adapter for the host at 0x5F00, and no PIIX4-family SMBus function is on "
+    "the PCI bus, so the I/O ports are left alone; --bus=i2c-dev:N reads the sensors through "
+    "another adapter (i2cdetect -l lists them).";
+const std::string kOtherDetails = "/dev/i2c-0 cannot do SMBus word-data reads.";
+const std::string kSys = "The system temperature cannot be read on this computer.\n\n";
+const std::string kCpu = "The CPU temperature cannot be read on this computer.\n\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, NoChipReached,
-    ::testing::Values(
-        NoChipCase{"OneLineForBoth",
-                   kLine,
-                   kLine,
-                   {std::string(kReachedNeither) + "\n\n" + kLine + "\n\n" + kTrySimulator}},
-        NoChipCase{"ALineForEach",
-                   kLine,
-                   kOtherLine,
-                   {std::string(kReachedNeither) + "\n\n" + kLine + "\n\n" + kOtherLine + "\n\n" +
-                    kTrySimulator}},
-        NoChipCase{"ALineForOne",
-                   "",
-                   kOtherLine,
-                   {std::string(kReachedNeither) + "\n\n" + kOtherLine + "\n\n" + kTrySimulator}},
-        // A road that works, with nothing on it: the readings' tips tell.
-        NoChipCase{"NoLine", "", "", {}}),
+    ::testing::Values(NoChipCase{"OneLineForBoth",
+                                 kLine,
+                                 kLine,
+                                 kSys + kDetails,
+                                 kCpu + kDetails,
+                                 {std::string(kReachedNeither) + "\n\n" + kDetails + "\n\n" +
+                                  kTrySimulator}},
+                      NoChipCase{"ALineForEach",
+                                 kLine,
+                                 kOtherLine,
+                                 kSys + kDetails,
+                                 kCpu + kOtherDetails,
+                                 {std::string(kReachedNeither) + "\n\n" + kDetails + "\n\n" +
+                                  kOtherDetails + "\n\n" + kTrySimulator}},
+                      NoChipCase{"ALineForOne",
+                                 "",
+                                 kOtherLine,
+                                 "",
+                                 kCpu + kOtherDetails,
+                                 {std::string(kReachedNeither) + "\n\n" + kOtherDetails + "\n\n" +
+                                  kTrySimulator}},
+                      // A road that works, with nothing on it: the readings' tips tell.
+                      NoChipCase{"NoLine", "", "", "", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,10 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QRect>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "winfw/readable_text.h"
 
 namespace {
 
@@ -155,6 +162,58 @@ TEST(BoxPlacement, NeverCoversTheMonitorWhereverItIsOnA1024PixelScreen) {
         EXPECT_FALSE(placed.intersects(monitor));
         EXPECT_TRUE(area.contains(placed));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A tip wraps at a readable width, never inside an option, a path or a
+// command's argument, and reads back as the text it came from.
+TEST(ReadableTip, WrapsAtAReadableWidthKeepingOptionsAndPathsWhole) {
+    const QString plain = QStringLiteral(
+        "The LM78 (system temperature) cannot be read on this computer.\n\n"
+        "No kernel SMBus adapter for the host at 0x5F00, and no PIIX4-family SMBus function is "
+        "on the PCI bus, so the I/O ports are left alone; --bus=i2c-dev:N reads the sensors "
+        "through another adapter (i2cdetect -l lists them), and /dev/i2c-0 is the first. "
+        "A < B & C.");
+    const QString tip = kelvane::winfw::ReadableTip(plain);
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+    EXPECT_EQ(kelvane::winfw::PlainOfTip(tip), plain);
+    EXPECT_EQ(kelvane::winfw::ReadableTip(QString()), QString());
+
+    // Laid out at widths from about twenty characters to wide (a word longer
+    // than the line is cut wherever it must be), no option or path is cut.
+    const QStringList whole = {"--bus=i2c-dev:N", "/dev/i2c-0", "PIIX4-family", "-l", "I/O"};
+    for (int width = 160; width <= 600; width += 7) {
+        QTextDocument document;
+        document.setHtml(tip);
+        document.setTextWidth(width);
+        (void)document.size();  // lays it out
+        QStringList lines;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                lines << block.text().mid(line.textStart(), line.textLength()).remove(u'\u2060');
+            }
+        }
+        for (const QString& word : whole) {
+            const bool inOneLine = std::any_of(lines.begin(), lines.end(),
+                                               [&](const QString& l) { return l.contains(word); });
+            EXPECT_TRUE(inOneLine) << word.toStdString() << " cut at width " << width << ": "
+                                   << lines.join(" | ").toStdString();
+        }
+    }
+
+    // As the toolkit lays a tip out: word-wrapped, no wider than about 80
+    // characters, where the plain text would be one line of all of them.
+    QLabel label;
+    label.setWordWrap(Qt::mightBeRichText(tip));
+    label.setText(tip);
+    const int readable = label.fontMetrics().averageCharWidth() * 82;
+    EXPECT_LE(label.sizeHint().width(), readable);
+    EXPECT_GT(label.fontMetrics().horizontalAdvance(plain), 2 * readable);
 }
 
 }  // namespace

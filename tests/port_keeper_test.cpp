@@ -551,8 +551,15 @@ TEST_F(Keeper, AfterItEndsTheMonitorReadsNoAnswerAndKeepsPolling) {
         for (const kelvane::testing::Sensor sensor : kelvane::testing::kSensors) {
             SCOPED_TRACE(kelvane::testing::SensorName(sensor));
             EXPECT_EQ(session.ShownText(sensor), "N.A.");
-            EXPECT_EQ(session.TipText(sensor), line);
-            EXPECT_EQ(session.AccessibleDescription(sensor), line);
+            // The road's line as the user reads it: a plain sentence, then
+            // the line without the program's name.
+            const std::string tip = session.TipText(sensor);
+            EXPECT_TRUE(tip.starts_with(sensor == kelvane::testing::Sensor::kSystem
+                                            ? "The system temperature cannot be read"
+                                            : "The CPU temperature cannot be read"))
+                << tip;
+            EXPECT_NE(tip.find("\n\nThe port keeper"), std::string::npos) << tip << " / " << line;
+            EXPECT_EQ(session.AccessibleDescription(sensor), tip);
         }
     });
     EXPECT_EQ(accesses(), accessesAtTheEnd);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cstddef>
@@ -32,6 +33,7 @@
 #include "winfw/history_window.h"
 #include "winfw/icon.h"
 #include "winfw/qt_bridge.h"
+#include "winfw/readable_text.h"
 #include "winfw/window_handle.h"
 
 namespace {
@@ -288,6 +290,35 @@ TEST_F(WindowTest, EachWarningBoxComesWithItsNotification) {
     EXPECT_EQ(harness.UnannouncedBoxes(), 0);
 }
 
+// A warning's notification leaves the screen at the first poll on which it
+// no longer holds (at or below the limit, or no reading), once; while the
+// reading stays above, nothing is withdrawn. A sensor never warned of has
+// nothing to withdraw.
+TEST_F(WindowTest, AWarningsNotificationIsWithdrawnOnceItNoLongerHolds) {
+    board.SetLm78Temperature(40);
+    board.SetLm75Temperature(70);
+    harness.Open(MonitorSession::Ticks::kOnlyTick);
+    harness.Tick();
+    ASSERT_EQ(harness.notifications.size(), 1u);
+    board.SetLm75Temperature(72);
+    harness.Tick();
+    EXPECT_TRUE(harness.withdrawn.empty());
+    board.SetLm75Temperature(65);  // at the limit: no longer above it
+    harness.Tick();
+    EXPECT_EQ(harness.withdrawn, std::vector<std::string>{"The CPU is overheating!"});
+    harness.Tick();
+    EXPECT_EQ(harness.withdrawn.size(), 1u);
+
+    board.SetLm75Temperature(70);
+    harness.Tick();
+    ASSERT_EQ(harness.notifications.size(), 2u);
+    board.SetLm75Present(false);
+    harness.Tick();
+    ASSERT_EQ(harness.ShownText(Sensor::kCpu), "N.A.");
+    EXPECT_EQ(harness.withdrawn,
+              (std::vector<std::string>{"The CPU is overheating!", "The CPU is overheating!"}));
+}
+
 // Ticks come while the user types: the text being typed stays until the
 // box is left or Enter pressed, and the readings go on refreshing.
 TEST_F(WindowTest, ARefreshLeavesTextBeingTypedAlone) {
@@ -307,8 +338,8 @@ TEST_F(WindowTest, ARefreshLeavesTextBeingTypedAlone) {
     EXPECT_TRUE(harness.WindowOpen());
 }
 
-// A choice from the list replaces what was typed; Enter anywhere but in a
-// limit box ends the window as OK, and Escape in one as Cancel.
+// A choice from the list replaces what was typed; Enter or Escape anywhere
+// but in a limit box ends the window, as OK or as Cancel.
 TEST_F(WindowTest, AListChoiceTakesThePlaceOfTypedText) {
     CMonitorDlg& dlg = harness.Open();
     harness.TypeIntoLimitField(Sensor::kCpu, "3", Then::kStay);
@@ -321,11 +352,40 @@ TEST_F(WindowTest, AListChoiceTakesThePlaceOfTypedText) {
     EXPECT_EQ(harness.beeps, beeps) << "nothing typed is left to refuse";
 }
 
+// Escape in a limit box takes back what was typed: the box shows the limit
+// in force again (one the list has no entry for too), nothing beeps, leaving
+// the box applies nothing, and the window stays.
+TEST_F(WindowTest, EscapeInALimitBoxPutsBackTheLimitInForce) {
+    CMonitorDlg& dlg = harness.Open();
+    harness.TypeIntoLimitField(Sensor::kSystem, "72", Then::kEnter);
+    ASSERT_EQ(dlg.m_strSysLimit, "72");
+    struct Case {
+        Sensor sensor;
+        const char* typed;
+        const char* inForce;
+    };
+    for (const Case& c : {Case{Sensor::kSystem, "4", "72"}, Case{Sensor::kCpu, "90", "65"},
+                          Case{Sensor::kCpu, "", "65"}}) {
+        harness.TypeIntoLimitField(c.sensor, c.typed, Then::kStay);
+        const int beeps = harness.beeps;
+        QLineEdit* field =
+            Widget<QComboBox>(c.sensor == Sensor::kSystem ? IDC_SYS_LIMIT : IDC_CPU_LIMIT)
+                ->lineEdit();
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_TRUE(harness.WindowOpen()) << c.typed;
+        EXPECT_EQ(harness.LimitFieldText(c.sensor), c.inForce) << c.typed;
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(harness.beeps, beeps) << c.typed << ": nothing typed is left to refuse";
+    }
+    EXPECT_EQ(dlg.m_strSysLimit, "72");
+    EXPECT_EQ(dlg.m_strCpuLimit, "65");
+}
+
 struct EndCase {
     const char* name;
     int focus;  // where the key is pressed
     int key;
-    int result;
+    int result;  // 0: the window stays
     friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -338,17 +398,100 @@ TEST_P(KeysThatEndTheWindow, EndItWithTheirCommand) {
     if (auto* list = qobject_cast<QComboBox*>(target)) target = list->lineEdit();
     target->setFocus();
     QTest::keyClick(target, Qt::Key(c.key));
-    EXPECT_FALSE(harness.WindowOpen());
-    EXPECT_EQ(dlg.m_hWnd->result, c.result);
+    EXPECT_EQ(harness.WindowOpen(), c.result == 0);
+    if (c.result != 0) {
+        EXPECT_EQ(dlg.m_hWnd->result, c.result);
+    }
 }
 
+// Escape in a limit box cancels the edit, not the watchdog.
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeysThatEndTheWindow,
     ::testing::Values(EndCase{"EnterOnIsa", IDC_LM78_ISA, Qt::Key_Return, IDOK},
                       EndCase{"EnterOnAlarm", IDC_ALARM, Qt::Key_Enter, IDOK},
-                      EndCase{"EscapeInTheSysLimit", IDC_SYS_LIMIT, Qt::Key_Escape, IDCANCEL},
-                      EndCase{"EscapeOnIsa", IDC_LM78_ISA, Qt::Key_Escape, IDCANCEL}),
+                      EndCase{"EscapeInTheSysLimit", IDC_SYS_LIMIT, Qt::Key_Escape, 0},
+                      EndCase{"EscapeInTheCpuLimit", IDC_CPU_LIMIT, Qt::Key_Escape, 0},
+                      EndCase{"EscapeOnIsa", IDC_LM78_ISA, Qt::Key_Escape, IDCANCEL},
+                      EndCase{"EscapeOnAlarm", IDC_ALARM, Qt::Key_Escape, IDCANCEL}),
     [](const auto& info) { return info.param.name; });
+
+// A settings store that keeps what it is given, in memory.
+class MemoryStore : public CSettingsStore {
+public:
+    MonitorSettings Load() override {
+        ++loads;
+        return kept;
+    }
+    void Save(const MonitorSettings& settings) override {
+        kept = settings;
+        saves.push_back(settings);
+    }
+    MonitorSettings kept;
+    int loads = 0;
+    std::vector<MonitorSettings> saves;
+};
+
+// What was kept is in force from the start: the limits (72 too, which the
+// list has no entry for), Alarm off, and the LM78 on the path chosen.
+TEST_F(WindowTest, KeptSettingsAreInForceFromTheStart) {
+    MemoryStore store;
+    store.kept = {.nSysLimit = 72, .nCpuLimit = 80, .bAlarm = false, .lm78 = Lm78Choice::kIsa};
+    harness.UseSettings(&store);
+    board.SetLm78Temperature(75);
+    CMonitorDlg& dlg = harness.Open();
+    EXPECT_EQ(store.loads, 1);
+    EXPECT_EQ(dlg.m_strSysLimit, "72");
+    EXPECT_EQ(dlg.m_strCpuLimit, "80");
+    EXPECT_FALSE(harness.Checked(IDC_ALARM));
+    EXPECT_TRUE(harness.Checked(IDC_LM78_ISA));
+    EXPECT_FALSE(harness.Checked(IDC_LM78_SMB));
+    harness.Tick();
+    EXPECT_EQ(harness.LimitFieldText(Sensor::kSystem), "72");
+    EXPECT_EQ(harness.LimitFieldText(Sensor::kCpu), "80");
+    EXPECT_EQ(harness.beeps, 0) << "75 is above 72, but Alarm is off";
+    EXPECT_TRUE(store.saves.empty()) << "nothing changed, nothing written";
+}
+
+// A chip that did not answer keeps both interface boxes clear, whatever
+// was kept.
+TEST_F(WindowTest, AKeptInterfaceLeavesAMissingLm78Alone) {
+    MemoryStore store;
+    store.kept.lm78 = Lm78Choice::kSmb;
+    harness.UseSettings(&store);
+    board.SetLm78IsaPresent(false);
+    harness.Open();
+    EXPECT_FALSE(harness.Checked(IDC_LM78_ISA));
+    EXPECT_FALSE(harness.Checked(IDC_LM78_SMB));
+}
+
+// Each change the user makes is kept at once; a refused typed limit, or a
+// choice of the limit already in force, writes nothing.
+TEST_F(WindowTest, EachChangeIsKeptAtOnce) {
+    MemoryStore store;
+    harness.UseSettings(&store);
+    harness.Open();
+    harness.ClickAlarm();
+    ASSERT_EQ(store.saves.size(), 1u);
+    EXPECT_FALSE(store.saves.back().bAlarm);
+    harness.DropList(Sensor::kCpu);
+    harness.ChooseFromList(Sensor::kCpu, 9);  // "75"
+    ASSERT_EQ(store.saves.size(), 2u);
+    EXPECT_EQ(store.saves.back().nCpuLimit, 75);
+    harness.TypeIntoLimitField(Sensor::kSystem, "72", Then::kEnter);
+    ASSERT_EQ(store.saves.size(), 3u);
+    EXPECT_EQ(store.saves.back().nSysLimit, 72);
+    harness.TypeIntoLimitField(Sensor::kSystem, "abc", Then::kTab);
+    harness.TypeIntoLimitField(Sensor::kSystem, "72", Then::kTab);
+    EXPECT_EQ(store.saves.size(), 3u);
+    harness.ClickSmb();  // found over ISA, read over the SMBus: back to ISA
+    ASSERT_EQ(store.saves.size(), 4u);
+    EXPECT_EQ(store.saves.back().lm78, Lm78Choice::kIsa);
+    harness.ClickAlarm();
+    ASSERT_EQ(store.saves.size(), 5u);
+    EXPECT_EQ(store.saves.back(),
+              (MonitorSettings{
+                  .nSysLimit = 72, .nCpuLimit = 75, .bAlarm = true, .lm78 = Lm78Choice::kIsa}));
+}
 
 TEST_F(WindowTest, FocusStartsOnIsa) {
     harness.Open();
@@ -358,8 +501,17 @@ TEST_F(WindowTest, FocusStartsOnIsa) {
 // What a screen reader is told of every control, in template order: the
 // role, the name and the label it is labelled by, read through Qt's
 // accessibility interface, which is what the accessibility bus carries.
+// Asked after refreshes have put readings and limits in (one typed, one
+// the list has no entry for), since Qt's own interface would then name a
+// limit box by its text; the readings are read-only text, not fields.
 TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
+    board.SetLm78Temperature(36);
     harness.Open();
+    harness.Tick();
+    harness.TypeIntoLimitField(Sensor::kCpu, "72", Then::kEnter);
+    harness.Tick();
+    ASSERT_EQ(harness.LimitFieldText(Sensor::kSystem), "55");
+    ASSERT_EQ(harness.LimitFieldText(Sensor::kCpu), "72");
     struct Row {
         QAccessible::Role role;
         const char* name;
@@ -370,8 +522,8 @@ TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
         {QAccessible::StaticText, "SYS Temp. (c) :", ""},
         {QAccessible::StaticText, "LM75 status :", ""},
         {QAccessible::StaticText, "CPU Temp. (c) :", ""},
-        {QAccessible::EditableText, "SYS Temp. (c) :", "SYS Temp. (c) :"},
-        {QAccessible::EditableText, "CPU Temp. (c) :", "CPU Temp. (c) :"},
+        {QAccessible::StaticText, "SYS Temp. (c) :", "SYS Temp. (c) :"},
+        {QAccessible::StaticText, "CPU Temp. (c) :", "CPU Temp. (c) :"},
         {QAccessible::CheckBox, "LM78 on ISA", ""},
         {QAccessible::CheckBox, "LM78 on SMB bus", ""},
         {QAccessible::CheckBox, "LM75 on SMB bus", ""},
@@ -398,6 +550,16 @@ TEST_F(WindowTest, EveryControlHasTheRoleNameAndLabelAScreenReaderSays) {
         }
         EXPECT_EQ(labels.join(" | "), expected[i].labelledBy);
     }
+    // What a limit box takes: its tip, read after its name.
+    for (const int id : {IDC_SYS_LIMIT, IDC_CPU_LIMIT}) {
+        QWidget* limit = Widget(id);
+        EXPECT_EQ(kelvane::winfw::PlainOfTip(limit->toolTip()),
+                  "30 to 95 °C: choose one, or type it and press Enter");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(limit)->text(QAccessible::Description),
+                  "30 to 95 °C: choose one, or type it and press Enter");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(limit)->text(QAccessible::Value),
+                  id == IDC_SYS_LIMIT ? "55" : "72");
+    }
 }
 
 // The limit boxes' labels carry their access keys, as does Alarm.
@@ -419,11 +581,12 @@ TEST_F(WindowTest, AccessKeysReachTheLimitBoxesAndToggleTheAlarm) {
     EXPECT_EQ(harness.ControlText(IDC_ALARM), "&Alarm");
 }
 
-// Tab goes round the controls a user sets, passing the readings and the
-// activity indicator by.
+// Tab goes round the controls a user sets, then the two readings (for a
+// screen reader's user), passing the activity indicator by.
 TEST_F(WindowTest, TabGoesRoundThePairTheAlarmAndTheLimits) {
     harness.Open();
-    const int order[] = {IDC_LM78_SMB, IDC_ALARM, IDC_SYS_LIMIT, IDC_CPU_LIMIT, IDC_LM78_ISA};
+    const int order[] = {IDC_LM78_SMB, IDC_ALARM,    IDC_SYS_LIMIT, IDC_CPU_LIMIT,
+                         IDC_SYS_TEMP, IDC_CPU_TEMP, IDC_LM78_ISA};
     for (const int id : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(kelvane::winfw::WindowOf(QApplication::focusWidget()),
@@ -445,7 +608,12 @@ TEST_F(WindowTest, ReadingsAreReadOnlyAtFullContrast) {
         EXPECT_TRUE(reading->isEnabled());
         EXPECT_TRUE(reading->isReadOnly());
         EXPECT_EQ(reading->font(), Window()->font());
-        EXPECT_FALSE(reading->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(reading->focusPolicy() & Qt::TabFocus) << "a screen reader reaches it";
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(reading);
+        EXPECT_TRUE(told->state().readOnly);
+        EXPECT_FALSE(told->state().editable);
+        EXPECT_EQ(told->editableTextInterface(), nullptr);
+        EXPECT_EQ(told->text(QAccessible::Value), reading->text().trimmed());
 
         const QString before = reading->text();
         reading->setFocus();
@@ -501,6 +669,66 @@ TEST_F(WindowTest, SystemMenuGainsTheAboutItem) {
     EXPECT_EQ(menu->GetMenuItemID(last - 1), UINT(IDM_HISTORY));
     EXPECT_EQ(menu->GetMenuString(last - 1), "&History...");
     EXPECT_EQ(menu->GetMenuState(last - 2) & MF_SEPARATOR, MF_SEPARATOR);
+}
+
+// A switch that remembers, and fails when told to.
+class FakeAutostart : public CAutostart {
+public:
+    bool IsOn() const override { return on; }
+    CString Switch(bool to) override {
+        ++switches;
+        if (fails) return "KELVANE cannot start with the desktop: no room.";
+        on = to;
+        return CString();
+    }
+    bool on = false;
+    bool fails = false;
+    int switches = 0;
+};
+
+int PositionOf(CMenu& menu, UINT id) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (menu.GetMenuItemID(i) == id) return i;
+    }
+    return -1;
+}
+
+// "Start with the desktop" shows whether the entry is there, and each
+// choice of it switches; a failure leaves the mark as things are and says
+// why in a box. Without a switch (--no-settings, kelvane-sim) no item.
+TEST_F(WindowTest, StartWithTheDesktopIsACheckedItemThatSwitches) {
+    FakeAutostart autostart;
+    autostart.on = true;
+    harness.UseAutostart(&autostart);
+    CMonitorDlg& dlg = harness.Open();
+    CMenu& menu = *dlg.GetSystemMenu(FALSE);
+    const int item = PositionOf(menu, IDM_AUTOSTART);
+    ASSERT_GE(item, 0);
+    EXPECT_EQ(menu.GetMenuString(item), "Start with the desktop");
+    EXPECT_TRUE(menu.IsCheckable(item));
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuItemID(menu.GetMenuItemCount() - 1), UINT(IDM_ABOUTBOX));
+
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_AUTOSTART);
+    EXPECT_FALSE(autostart.on);
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, 0u);
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_AUTOSTART);
+    EXPECT_TRUE(autostart.on);
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, MF_CHECKED);
+
+    autostart.fails = true;
+    const size_t boxes = harness.boxes.size();
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_AUTOSTART);
+    EXPECT_TRUE(autostart.on);
+    EXPECT_EQ(menu.GetMenuState(item) & MF_CHECKED, MF_CHECKED);
+    ASSERT_EQ(harness.boxes.size(), boxes + 1);
+    EXPECT_EQ(harness.boxes.back(), "KELVANE cannot start with the desktop: no room.");
+    EXPECT_EQ(autostart.switches, 3);
+}
+
+TEST_F(WindowTest, WithoutAnAutostartSwitchTheMenuHasNoSuchItem) {
+    CMonitorDlg& dlg = harness.Open();
+    EXPECT_EQ(PositionOf(*dlg.GetSystemMenu(FALSE), IDM_AUTOSTART), -1);
 }
 
 TEST_F(WindowTest, EmptyAboutStringAddsNeitherSeparatorNorItem) {

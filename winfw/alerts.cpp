@@ -61,3 +61,14 @@ void NotifyDesktop(const char* summary, const char* body, HICON icon) {
     if (!QCoreApplication::instance()) return;
     if (const auto& notify = fw::TheDesktopServices().notify) notify(request);
 }
+
+void WithdrawDesktopNotification(const char* summary) {
+    const fw::NotificationRequest request{
+        .summary = summary ? summary : "", .body = "", .iconName = nullptr, .withdraw = true};
+    if (fw::Handler()) {
+        fw::Handler()(request);
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    if (const auto& notify = fw::TheDesktopServices().notify) notify(request);
+}

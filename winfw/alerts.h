@@ -23,3 +23,6 @@ BOOL MessageBeep(UINT type);
 // nothing happens. Another with the same summary takes the place of the
 // last one the service showed.
 void NotifyDesktop(const char* summary, const char* body, HICON icon);
+// Takes the notification of this summary that the service last showed off
+// the screen (a critical one never expires); nothing when none is up.
+void WithdrawDesktopNotification(const char* summary);

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include "winfw/accessible.h"
 #include "winfw/window_handle.h"
 
 namespace kelvane::winfw {
@@ -27,6 +28,7 @@ private:
 
 ComboBoxWidget::ComboBoxWidget(QWidget* parent, bool editable, bool sorted)
     : QComboBox(parent), sorted_(sorted) {
+    InstallAccessibleInterfaces();
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
     if (editable) {

@@ -59,6 +59,26 @@ BOOL CWnd::IsIconic() const {
     return widget && widget->window()->isMinimized();
 }
 
+BOOL CWnd::ShowWindow(int command) {
+    QWidget* widget = fw::IsWindow(m_hWnd) ? m_hWnd->widget.data() : nullptr;
+    if (!widget) return FALSE;
+    QWidget* window = widget->window();
+    if (command == SW_HIDE) {
+        window->hide();
+    } else {
+        if (window->isMinimized()) window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    return TRUE;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    QWidget* widget = fw::IsWindow(m_hWnd) ? m_hWnd->widget.data() : nullptr;
+    return widget && widget->window()->isVisible() && !widget->window()->isMinimized();
+}
+
 void CWnd::GetClientRect(RECT* rect) const {
     if (!rect) return;
     QWidget* widget = fw::IsWindow(m_hWnd) ? m_hWnd->widget.data() : nullptr;

@@ -33,6 +33,11 @@ public:
     void GetWindowText(CString& text) const;
     BOOL IsWindowEnabled() const;
     BOOL IsIconic() const;
+    // SW_HIDE hides the window; SW_SHOW shows it again, restored from a
+    // minimised state and brought to the front. FALSE without a window.
+    BOOL ShowWindow(int command);
+    // Shown, and not minimised.
+    BOOL IsWindowVisible() const;
     void GetClientRect(RECT* rect) const;
 
     // A timer that sends WM_TIMER with `id` every `elapse` ms; no procedure

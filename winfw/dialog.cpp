@@ -7,6 +7,7 @@
 
 #include "winfw/dialog_builder.h"
 #include "winfw/main_window.h"
+#include "winfw/placement.h"
 #include "winfw/qt_bridge.h"
 #include "winfw/window_handle.h"
 
@@ -23,11 +24,14 @@ CWnd* OwnerFor(CWnd* parent, const CWnd* self) {
     return nullptr;
 }
 
+// The first tab stop the user sets: a read-only field in the Tab order is
+// there to be read, not to start on.
 void FocusFirstTabStop(HWND dialog) {
     for (auto& child : dialog->children) {
         QWidget* widget = child->widget;
+        const bool readOnly = child->kind == fw::WindowKind::Edit && (child->style & ES_READONLY);
         if ((child->style & WS_TABSTOP) && (child->style & WS_VISIBLE) && widget &&
-            widget->isEnabled()) {
+            widget->isEnabled() && !readOnly) {
             widget->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -46,6 +50,13 @@ void Place(HWND dialog, HWND owner) {
     const bool placedByStyle = style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE);
     // OnInitDialog may have put the window where it wants it.
     if (widget->testAttribute(Qt::WA_Moved)) return;
+    // A box the program opens over its window opens beside it instead, so
+    // that what the window shows stays in view.
+    if (atOrigin && !placedByStyle && ownerWidget && ownerWidget->isVisible() &&
+        !ownerWidget->isMinimized()) {
+        fw::PlaceWindowBeside(*widget, *ownerWidget);
+        return;
+    }
     if ((style & DS_CENTER) || (atOrigin && !placedByStyle)) {
         QRect area = desk;
         if (!(style & DS_CENTER) && ownerWidget && ownerWidget->isVisible() &&

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "winfw/accessible.h"
 #include "winfw/combo_box.h"
 #include "winfw/dialog_widget.h"
 #include "winfw/icon.h"
@@ -182,10 +183,14 @@ QWidget* MakeControl(const DialogItem& item, WindowKind kind, QWidget* dialog,
             break;
         }
         case WindowKind::Edit: {
-            auto* edit = new QLineEdit(text, dialog);
             // Read-only is drawn as any field, at full contrast; disabled is greyed.
-            edit->setReadOnly((item.style & ES_READONLY) || (item.style & WS_DISABLED));
-            widget = edit;
+            if (item.style & ES_READONLY) {
+                widget = new ReadOnlyField(text, dialog);
+            } else {
+                auto* edit = new QLineEdit(text, dialog);
+                edit->setReadOnly(item.style & WS_DISABLED);
+                widget = edit;
+            }
             break;
         }
         case WindowKind::ComboBox: {

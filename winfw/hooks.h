@@ -29,6 +29,9 @@ struct NotificationRequest {
     const char* summary;
     const char* body;
     const char* iconName;  // the icon's installed name, or nullptr
+    // Takes the last notification of this summary off the screen; the
+    // body and icon are empty then.
+    bool withdraw = false;
 };
 // Takes every NotifyDesktop in place of the notification service.
 using NotificationHandler = std::function<void(const NotificationRequest&)>;

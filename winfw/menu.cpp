@@ -10,7 +10,7 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text) {
     if (flags & MF_SEPARATOR) {
         items_.push_back({flags, 0, CString()});
     } else {
-        items_.push_back({flags, id, CString(text)});
+        items_.push_back({flags, id, CString(text), (flags & MF_CHECKED) != 0});
     }
     return TRUE;
 }
@@ -23,6 +23,22 @@ UINT CMenu::GetMenuItemID(int position) const {
 UINT CMenu::GetMenuState(int position) const {
     if (position < 0 || position >= GetMenuItemCount()) return UINT(-1);
     return items_[std::size_t(position)].flags;
+}
+
+UINT CMenu::CheckMenuItem(UINT id, UINT check) {
+    for (Item& item : items_) {
+        if (item.id != id || (item.flags & MF_SEPARATOR)) continue;
+        const UINT was = item.flags & MF_CHECKED;
+        item.flags = (item.flags & ~MF_CHECKED) | (check & MF_CHECKED);
+        item.checkable = true;
+        return was;
+    }
+    return UINT(-1);
+}
+
+bool CMenu::IsCheckable(int position) const {
+    return position >= 0 && position < GetMenuItemCount() &&
+           items_[std::size_t(position)].checkable;
 }
 
 CString CMenu::GetMenuString(int position) const {
@@ -64,6 +80,10 @@ void ShowSystemMenu(HWND window, const QPoint& globalPosition) {
         } else {
             QAction* action = popup->addAction(FromText(menu->GetMenuString(i)));
             action->setData(menu->GetMenuItemID(i));
+            if (menu->IsCheckable(i)) {
+                action->setCheckable(true);
+                action->setChecked(menu->GetMenuState(i) & MF_CHECKED);
+            }
         }
     }
     QAction* chosen = popup->exec(globalPosition);

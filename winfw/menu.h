@@ -14,12 +14,19 @@ public:
     UINT GetMenuItemID(int position) const;  // 0 for a separator
     UINT GetMenuState(int position) const;   // the flags it was appended with
     CString GetMenuString(int position) const;
+    // Sets the check mark of the item with command `id` (MF_BYCOMMAND)
+    // to MF_CHECKED or MF_UNCHECKED; the item shows as one that can be
+    // checked from then on. The previous state, or (UINT)-1 for no such item.
+    UINT CheckMenuItem(UINT id, UINT check);
+    // Whether the item shows a check mark or room for one.
+    bool IsCheckable(int position) const;
 
 private:
     struct Item {
         UINT flags;
         UINT_PTR id;
         CString text;
+        bool checkable = false;
     };
     std::vector<Item> items_;
 };

@@ -14,6 +14,7 @@
 #include "winfw/hooks.h"
 #include "winfw/main_window.h"
 #include "winfw/placement.h"
+#include "winfw/readable_text.h"
 #include "winfw/window_handle.h"
 
 namespace kelvane::winfw {
@@ -45,25 +46,7 @@ protected:
 
 private:
     void Place() {
-        QWidget* anchor = beside_;
-        if (!anchor || !anchor->isVisible() || anchor->isMinimized() || !anchor->screen()) return;
-        const QRect area = anchor->screen()->availableGeometry();
-        std::vector<QRect> others;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            const Qt::WindowType type = window->windowType();
-            if (window != this && window != anchor && window->isVisible() &&
-                !window->isMinimized() && (type == Qt::Window || type == Qt::Dialog)) {
-                others.push_back(window->frameGeometry());
-            }
-        }
-        // Not framed yet: the window manager frames it as it framed the
-        // anchor. Its place is given as the inside's, which the window
-        // system takes as it is whether or not it knows the frame yet.
-        const QRect anchorFrame = anchor->frameGeometry();
-        const QSize frame = anchorFrame.size() - anchor->size();
-        const QPoint inset = anchor->geometry().topLeft() - anchorFrame.topLeft();
-        const QRect placed = PlaceBoxBeside(area, anchorFrame, size() + frame, others);
-        setGeometry(QRect(placed.topLeft() + inset, size()));
+        if (beside_) PlaceWindowBeside(*this, *beside_);
     }
 
     QPointer<QWidget> beside_;
@@ -101,7 +84,15 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     // On the heap: its owner may be destroyed while it is up, and takes it along.
     QPointer<QMessageBox> box = new fw::BesideBox(fw::IconOf(type), fw::FromText(caption),
                                                   fw::FromText(text), parent, beside);
-    box->setTextFormat(Qt::PlainText);
+    // A text with an option or a path in it is laid out so that neither is
+    // broken across lines.
+    if (const QString readable = fw::ReadableTip(fw::FromText(text));
+        readable.contains(QStringLiteral("<nobr>"))) {
+        box->setTextFormat(Qt::RichText);
+        box->setText(readable);
+    } else {
+        box->setTextFormat(Qt::PlainText);
+    }
     // Modal to its owner only; the simulator's panel stays usable.
     box->setWindowModality(Qt::WindowModal);
     fw::WindowHandle handle;

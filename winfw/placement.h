@@ -10,6 +10,8 @@
 #include <functional>
 #include <span>
 
+class QWidget;
+
 namespace kelvane::winfw {
 
 inline constexpr int kGapBeside = 8;
@@ -28,8 +30,17 @@ QRect PlaceBeside(const QRect& area, const QRect& anchor, int preferredWidth, in
 
 // A box of a fixed size beside `anchor`: on the right or the left,
 // whichever leaves `others` (the program's other windows) uncovered, the
-// right first; where neither does, where it covers the anchor not.
+// right first; where neither does, on a side where it covers the anchor
+// not. Where neither side has room, below the anchor, else above it; only
+// where none of these has room, at the screen's bottom, over the anchor's
+// lower part. Always on screen; a box that would open on the place of one
+// of `others` (a box already up) cascades from it instead.
 QRect PlaceBoxBeside(const QRect& area, const QRect& anchor, QSize box,
                      std::span<const QRect> others);
+
+// Puts `window`, about to show (not framed yet), beside `anchor` as
+// PlaceBoxBeside has it, clear of the program's other windows where it
+// can be; nothing when the anchor is not on screen.
+void PlaceWindowBeside(QWidget& window, QWidget& anchor);
 
 }  // namespace kelvane::winfw

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "winfw/readable_text.h"
 #include "winfw/window_handle.h"
 
 namespace fw = kelvane::winfw;
@@ -27,14 +28,18 @@ void CToolTipCtrl::UpdateTipText(const char* text, CWnd* pWnd) {
     QWidget* widget = window->widget;
     const QString tip = fw::FromText(text);
     // Set only when it changes: each change is an event on the
-    // accessibility bus.
-    if (widget->toolTip() != tip) widget->setToolTip(tip);
+    // accessibility bus. The pointer's tip wraps; a screen reader gets the
+    // plain text.
+    if (const QString shown = fw::ReadableTip(tip); widget->toolTip() != shown) {
+        widget->setToolTip(shown);
+    }
     if (widget->accessibleDescription() != tip) widget->setAccessibleDescription(tip);
 }
 
 void CToolTipCtrl::GetText(CString& text, CWnd* pWnd) const {
     HWND window = pWnd ? pWnd->m_hWnd : nullptr;
-    text = IsTool(window) && window->widget ? fw::ToCString(window->widget->toolTip()) : CString();
+    text = IsTool(window) && window->widget ? fw::ToCString(window->widget->accessibleDescription())
+                                            : CString();
 }
 
 bool CToolTipCtrl::IsTool(HWND window) const {

@@ -110,9 +110,16 @@ inline constexpr UINT SC_MINIMIZE = 0xF020;
 inline constexpr UINT SC_CLOSE = 0xF060;
 inline constexpr UINT SC_RESTORE = 0xF120;
 
+// ShowWindow.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOW = 5;
+
 // Menu item flags.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
 
 // Window styles.
 inline constexpr DWORD WS_POPUP = 0x80000000;

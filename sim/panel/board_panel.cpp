@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -84,7 +86,10 @@ BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, Monitor
     lm78_ = new ChipGroup(Lm78(), board_, sensors);
     lm75_ = new ChipGroup(Lm75(), board_, sensors);
     bus_ = new BusView;
-    auto* layout = new QVBoxLayout(this);
+    // The panel fits the screen: what does not, scrolls.
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("boardPanelContent"));
+    auto* layout = new QVBoxLayout(content_);
     layout->addWidget(BuildHost());
     layout->addWidget(lm78_);
     layout->addWidget(lm75_);
@@ -100,6 +105,14 @@ BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, Monitor
     hint->setEnabled(false);  // greyed: a note, not a control
     layout->addWidget(hint);
     layout->addWidget(bus_, 1);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("boardPanelScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll_);
 
     c_.lm78 = lm78_->controls();
     c_.lm75 = lm75_->controls();
@@ -125,6 +138,20 @@ BoardPanel::BoardPanel(SimulatedBoard& board, HostSensorSource& sensors, Monitor
     connect(placement_, &QTimer::timeout, this, &BoardPanel::TryPlaceBesideMonitor);
     placement_->start(kPlacementPollMs);
 }
+
+// As the content would be without scrolling; on a screen too small for
+// that, narrower and shorter with scroll bars.
+QSize BoardPanel::sizeHint() const { return content_->sizeHint(); }
+
+QSize BoardPanel::minimumSizeHint() const {
+    const QSize whole = content_->minimumSizeHint();
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    return {std::min(whole.width(), kNarrowest) + bar, std::min(whole.height(), kShortest)};
+}
+
+bool BoardPanel::hasHeightForWidth() const { return content_->hasHeightForWidth(); }
+
+int BoardPanel::heightForWidth(int width) const { return content_->heightForWidth(width); }
 
 BoardPanel::~BoardPanel() {
     // The board outlives the panel and may be read after it (the monitor
@@ -223,6 +250,18 @@ void BoardPanel::TryPlaceBesideMonitor() {
 
     const QScreen* screen = monitor->screen();
     const QRect area = screen ? screen->availableGeometry() : beside;
+    // A screen with no room for the panel beside the centred monitor at
+    // even its narrowest: the monitor goes to the screen's left edge, so
+    // that the panel fits on its right rather than over it.
+    const int narrowest = minimumSizeHint().width() + (size - this->size()).width();
+    const int roomRight = area.right() + 1 - (beside.right() + 1 + winfw::kGapBeside);
+    const int roomLeft = beside.left() - winfw::kGapBeside - area.left();
+    if (std::max(roomRight, roomLeft) < narrowest &&
+        area.width() - beside.width() - winfw::kGapBeside >= narrowest &&
+        beside.left() != area.left()) {
+        monitor->move(monitor->pos() + QPoint(area.left() - beside.left(), 0));
+        return;  // placed at the next look, beside the monitor where it now is
+    }
     // Until the panel is framed, the monitor's frame (the same manager's)
     // is the best guess at its own.
     QSize frame = size - this->size();
@@ -230,10 +269,12 @@ void BoardPanel::TryPlaceBesideMonitor() {
 
     const QRect placed = winfw::PlaceBeside(
         area, beside, sizeHint().width() + frame.width(), minimumSizeHint().width() + frame.width(),
-        [this, frame](int width) {
+        [this, frame, area](int width) {
             const int inside = width - frame.width();
             const int height = hasHeightForWidth() ? heightForWidth(inside) : sizeHint().height();
-            return std::max(height, minimumSizeHint().height()) + frame.height();
+            // No taller than the screen: the rest scrolls.
+            return std::min(std::max(height, minimumSizeHint().height()) + frame.height(),
+                            area.height());
         });
     resize(placed.size() - frame);
     move(placed.topLeft());

@@ -15,6 +15,8 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+
+class QScrollArea;
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,11 @@ public:
     BoardPanel(board::SimulatedBoard& board, HostSensorSource& sensors,
                MonitorLocator monitor = &BoardPanel::MainWindowWidget);
     ~BoardPanel() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
     // The board's ports, for the monitor to use while the panel is open:
     // the panel's count of port accesses keeps up with them.
@@ -103,6 +110,13 @@ public:
     const Controls& controls() const { return c_; }
 
 private:
+    // The smallest the panel is made on a small screen, its content then
+    // scrolling.
+    static constexpr int kNarrowest = 240;
+    static constexpr int kShortest = 200;
+    QWidget* content_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+
     QWidget* BuildHost();
     ChipGroup& Chip(SimChip chip) const;
     void ShowBus();

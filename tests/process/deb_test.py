@@ -80,11 +80,12 @@ class Control(unittest.TestCase):
         self.assertIn(f"kelvane (= {changelog('Version')})", relations("kelvane-sim", "Depends"))
 
     def test_recommends_and_suggests_pull_in_no_sound_server(self):
-        self.assertEqual(names("kelvane", "Recommends"), ["i2c-tools"])
-        self.assertEqual(names("kelvane-sim", "Recommends"), [])
+        # i2c-tools as a recommendation pulled in udev, read-edid and
+        # libx86-1, which stayed after removal: it is only suggested.
         for package in DEBS:
+            self.assertEqual(names(package, "Recommends"), [], package)
             self.assertIn("libcanberra-pulse", names(package, "Suggests"), package)
-        self.assertIn("libcap2-bin", names("kelvane", "Suggests"))
+        self.assertLessEqual({"i2c-tools", "libcap2-bin"}, set(names("kelvane", "Suggests")))
 
     def test_maintainer_section_and_description(self):
         for package in DEBS:

@@ -112,8 +112,10 @@ class SourcePackage(unittest.TestCase):
     def test_relations(self):
         _, binaries = control()
         kelvane, sim = binaries["kelvane"], binaries["kelvane-sim"]
-        self.assertEqual(relations(kelvane["Recommends"]), ["i2c-tools"])
-        self.assertLessEqual({"libcap2-bin", "libcanberra-pulse"}, set(relations(kelvane["Suggests"])))
+        # Recommended, i2c-tools pulled in udev, read-edid and libx86-1.
+        self.assertEqual(relations(kelvane.get("Recommends", "")), [])
+        self.assertLessEqual({"i2c-tools", "libcap2-bin", "libcanberra-pulse"},
+                             set(relations(kelvane["Suggests"])))
         # The simulator's menu entry shows the monitor's icon.
         self.assertIn("kelvane (= ${binary:Version})", sim["Depends"])
         for name, binary in binaries.items():
