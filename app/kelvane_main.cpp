@@ -18,6 +18,7 @@
 #include "app/monitor_settings_file.h"
 #include "app/output_options.h"
 #include "app/process_lines.h"
+#include "app/remembered_sensors.h"
 #include "app/run_monitor.h"
 #include "base/version.h"
 #include "desktop/display.h"
@@ -107,17 +108,20 @@ kelvane::cli::Option BusOption(kelvane::hw::road::BusChoice& into) {
             }};
 }
 
-kelvane::cli::Option SensorOption(std::string_view name, std::string_view help, std::string& into) {
-    return {name, kelvane::cli::Takes::kValue, "CHIP/FEATURE", help,
-            [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
-                std::string chip, feature;
-                if (!kelvane::hw::hwmon::SplitSensorName(*value, chip, feature)) {
-                    return "expected CHIP/FEATURE as libsensors names them, such as "
-                           "coretemp-isa-0000/temp1 or k10temp-*/temp1";
-                }
-                into = std::string(*value);
-                return std::nullopt;
-            }};
+// Given empty, the reading goes back to the rule's choice.
+kelvane::cli::Option SensorOption(std::string_view name, std::string_view help,
+                                  std::optional<std::string>& into) {
+    return {
+        name, kelvane::cli::Takes::kValue, "CHIP/FEATURE", help,
+        [&into](std::optional<std::string_view> value) -> kelvane::cli::Refusal {
+            std::string chip, feature;
+            if (!value->empty() && !kelvane::hw::hwmon::SplitSensorName(*value, chip, feature)) {
+                return "expected CHIP/FEATURE as libsensors names them, such as "
+                       "coretemp-isa-0000/temp1 or k10temp-*/temp1";
+            }
+            into = std::string(*value);
+            return std::nullopt;
+        }};
 }
 
 kelvane::cli::Option ListSensorsOption(bool& into) {
@@ -168,17 +172,20 @@ int main(int argc, char** argv) {
     bool noSettings = false;
     bool noTray = false;
     bool listSensors = false;
+    kelvane::app::SensorChoice sensors;
     const std::vector<kelvane::cli::Option> options = {
         BusOption(bus),
         SensorOption("sys-sensor",
                      "the system reading from this hwmon input\n"
                      "(libsensors' chip name, wildcards allowed),\n"
-                     "not from the LM78 or the rule's stand-in",
-                     bus.sysSensor),
+                     "not from the LM78 or the rule's stand-in;\n"
+                     "kept for the next runs (empty: the rule again)",
+                     sensors.system),
         SensorOption("cpu-sensor",
                      "the CPU reading from this hwmon input, not\n"
-                     "from the LM75 or the rule's stand-in",
-                     bus.cpuSensor),
+                     "from the LM75 or the rule's stand-in; kept\n"
+                     "for the next runs (empty: the rule again)",
+                     sensors.cpu),
         ListSensorsOption(listSensors),
         QuietOption(monitorOptions.quiet),
         kelvane::cli::LogOption(monitorOptions.logFile),
@@ -197,6 +204,18 @@ int main(int argc, char** argv) {
             kelvane::cli::ParseCommandLine(program, argc, argv, std::cout, std::cerr)) {
         return *status;
     }
+    bus.sysSensor = sensors.system.value_or("");
+    bus.cpuSensor = sensors.cpu.value_or("");
+    const bool readsHwmon = bus.mode == kelvane::hw::road::BusChoice::Mode::kAuto ||
+                            bus.mode == kelvane::hw::road::BusChoice::Mode::kHwmon;
+    // The sensors chosen in an earlier run, and those given now, kept. Not
+    // as root: the file is the user's, and root is given up only after the
+    // road is chosen.
+    if (!noSettings && readsHwmon && !process::RunsAsRoot(process::CurrentProcessIds())) {
+        kelvane::desktop::SettingsFile kept(kelvane::desktop::SettingsPath("kelvane.conf"));
+        kelvane::app::RememberSensors(kept, sensors, bus.sysSensor, bus.cpuSensor, "kelvane",
+                                      std::cerr);
+    }
     if (listSensors) {
         // A configuration problem heads the list itself.
         std::ostringstream told;
@@ -206,9 +225,7 @@ int main(int argc, char** argv) {
         std::cout << kelvane::hw::hwmon::ListSensors(sensors.Inputs(), sensors.Plan());
         return 0;
     }
-    if ((!bus.sysSensor.empty() || !bus.cpuSensor.empty()) &&
-        (bus.mode == kelvane::hw::road::BusChoice::Mode::kI2cDev ||
-         bus.mode == kelvane::hw::road::BusChoice::Mode::kPorts)) {
+    if ((!bus.sysSensor.empty() || !bus.cpuSensor.empty()) && !readsHwmon) {
         std::cerr << "kelvane: --sys-sensor and --cpu-sensor name hwmon inputs, which "
                      "--bus=auto or --bus=hwmon reads; try 'kelvane --help'\n";
         return 2;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/monitor_settings_file.h"
+#include "app/remembered_sensors.h"
 #include "desktop/settings_file.h"
 #include "testing/read_to_end.h"
 #include "testing/scratch_directory.h"
@@ -178,3 +179,46 @@ TEST(SettingsPath, FollowsXdgConfigHomeElseHome) {
 }
 
 }  // namespace
+
+// The hwmon inputs chosen on the command line, run after run.
+TEST_F(SettingsFileTest, ChosenSensorsAreKeptUntilChosenAgain) {
+    using kelvane::app::SensorChoice;
+    struct Run {
+        SensorChoice given;
+        std::string system, cpu;  // what the readings take
+    };
+    const Run runs[] = {
+        {{}, "", ""},  // a first start: the rule, and no file
+        {{.cpu = "k10temp-*/temp1"}, "", "k10temp-*/temp1"},
+        {{}, "", "k10temp-*/temp1"},
+        {{.system = "nct6798-isa-0290/temp1"}, "nct6798-isa-0290/temp1", "k10temp-*/temp1"},
+        {{.cpu = ""}, "nct6798-isa-0290/temp1", ""},  // empty: the rule again
+        {{}, "nct6798-isa-0290/temp1", ""},
+    };
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        kelvane::desktop::SettingsFile file(Path());
+        std::string system, cpu;
+        kelvane::app::RememberSensors(file, runs[i].given, system, cpu, "kelvane", err);
+        EXPECT_EQ(system, runs[i].system) << "run " << i;
+        EXPECT_EQ(cpu, runs[i].cpu) << "run " << i;
+        if (i == 0) {
+            EXPECT_FALSE(std::filesystem::exists(Path()));
+        }
+    }
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(SettingsFileTest, AKeptSensorThatIsNoNameGivesTheRuleAndOneLine) {
+    std::filesystem::create_directories(Path().parent_path());
+    std::ofstream(Path()) << "[hwmon]\nsys_sensor=coretemp\ncpu_sensor=k10temp-*/temp1\n";
+    kelvane::desktop::SettingsFile file(Path());
+    std::string system, cpu;
+    kelvane::app::RememberSensors(file, {}, system, cpu, "kelvane", err);
+    EXPECT_EQ(system, "");
+    EXPECT_EQ(cpu, "k10temp-*/temp1");
+    EXPECT_EQ(err.str(), "kelvane: " + Path().string() +
+                             ": hwmon/sys_sensor is \"coretemp\", not CHIP/FEATURE as libsensors "
+                             "names them; the rule's choice holds\n");
+    EXPECT_EQ(Contents(Path()), "[hwmon]\nsys_sensor=coretemp\ncpu_sensor=k10temp-*/temp1\n")
+        << "left for the user to mend";
+}
