@@ -2,10 +2,11 @@
 #include "desktop/autostart.h"
 
 #include <unistd.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "desktop/config_home.h"
 
 namespace kelvane::desktop {
 namespace {
@@ -26,14 +27,8 @@ std::string Quoted(const std::string& argument) {
 }  // namespace
 
 std::string AutostartPath(std::string_view entryName) {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        base = config;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.config";
-    } else {
-        return {};
-    }
+    const std::string base = ConfigHome();
+    if (base.empty()) return {};
     return base + "/autostart/" + std::string(entryName);
 }
 

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <cstdlib>
+
+#include "desktop/config_home.h"
 
 namespace kelvane::desktop {
 namespace {
@@ -26,14 +27,8 @@ bool LooksLikeIni(const QByteArray& text) {
 }  // namespace
 
 std::string SettingsPath(std::string_view fileName) {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        base = config;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.config";
-    } else {
-        return {};
-    }
+    const std::string base = ConfigHome();
+    if (base.empty()) return {};
     return base + "/kelvane/" + std::string(fileName);
 }
 
