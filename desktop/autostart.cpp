@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Quoted as the Desktop Entry specification quotes an Exec argument.
+// Quoted as a desktop entry file quotes an Exec argument.
 std::string Quoted(const std::string& argument) {
     if (argument.find_first_of(" \t\"'\\$`") == std::string::npos) return argument;
     std::string quoted = "\"";
