@@ -3,6 +3,7 @@
 
 #include <seccomp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -50,6 +51,13 @@ Status AllowOnlySocketTraffic(int socket) {
         // nothing) before every call that does not return.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(sigaltstack), 1,
                          SCMP_A0(SCMP_CMP_EQ, 0, 0)),
+        // A free it quarantines may need a new batch of its own bookkeeping
+        // (libseccomp frees the filter's program once it is loaded): memory
+        // of no file, never executable. Only in that build.
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 2,
+                         SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
+                         SCMP_A4(SCMP_CMP_EQ, static_cast<scmp_datum_t>(-1), 0)),
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(munmap), 0),
 #endif
     };
     for (const int result : results) {
