@@ -145,6 +145,10 @@ kelvane::cli::Option QuietOption(bool& into) {
             }};
 }
 
+// The settings file's name in the user's configuration folder, which is
+// known only once root, if any, is given up.
+constexpr const char* kSettingsFile = "kelvane.conf";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,11 +214,14 @@ int main(int argc, char** argv) {
                             bus.mode == kelvane::hw::road::BusChoice::Mode::kHwmon;
     // The sensors chosen in an earlier run, and those given now, kept. Not
     // as root: the file is the user's, and root is given up only after the
-    // road is chosen.
-    if (!noSettings && readsHwmon && !process::RunsAsRoot(process::CurrentProcessIds())) {
-        kelvane::desktop::SettingsFile kept(kelvane::desktop::SettingsPath("kelvane.conf"));
-        kelvane::app::RememberSensors(kept, sensors, bus.sysSensor, bus.cpuSensor, "kelvane",
-                                      std::cerr);
+    // road is chosen (the file is then read as the user's, once).
+    std::optional<kelvane::desktop::SettingsFile> settingsFile;
+    if (!noSettings && !process::RunsAsRoot(process::CurrentProcessIds())) {
+        settingsFile.emplace(kelvane::desktop::SettingsPath(kSettingsFile));
+        if (readsHwmon) {
+            kelvane::app::RememberSensors(*settingsFile, sensors, bus.sysSensor, bus.cpuSensor,
+                                          "kelvane", std::cerr);
+        }
     }
     if (listSensors) {
         // A configuration problem heads the list itself.
@@ -281,7 +288,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<CDesktopAutostart> autostart;
     if (!noSettings) {
         settings = std::make_unique<CMonitorSettingsFile>(
-            "kelvane", kelvane::desktop::SettingsPath("kelvane.conf"), std::cerr);
+            "kelvane",
+            settingsFile
+                ? std::move(*settingsFile)
+                : kelvane::desktop::SettingsFile(kelvane::desktop::SettingsPath(kSettingsFile)),
+            std::cerr);
         monitorOptions.settings = settings.get();
         autostart = std::make_unique<CDesktopAutostart>(
             kelvane::desktop::AutostartPath("kelvane.desktop"), RunningProgram("kelvane"));

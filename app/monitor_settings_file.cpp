@@ -39,7 +39,12 @@ std::optional<Lm78Choice> Interface(const std::string& text) {
 }  // namespace
 
 CMonitorSettingsFile::CMonitorSettingsFile(std::string program, std::string path, std::ostream& err)
-    : program_(std::move(program)), file_(std::move(path)), err_(err) {}
+    : CMonitorSettingsFile(std::move(program), kelvane::desktop::SettingsFile(std::move(path)),
+                           err) {}
+
+CMonitorSettingsFile::CMonitorSettingsFile(std::string program, kelvane::desktop::SettingsFile file,
+                                           std::ostream& err)
+    : program_(std::move(program)), file_(std::move(file)), err_(err) {}
 
 MonitorSettings CMonitorSettingsFile::Load() {
     MonitorSettings settings;

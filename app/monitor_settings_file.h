@@ -14,6 +14,9 @@ class CMonitorSettingsFile : public CSettingsStore {
 public:
     // `program` starts the lines written to `err`.
     CMonitorSettingsFile(std::string program, std::string path, std::ostream& err);
+    // On a file read already (the main reads it before the road is chosen).
+    CMonitorSettingsFile(std::string program, kelvane::desktop::SettingsFile file,
+                         std::ostream& err);
 
     MonitorSettings Load() override;
     void Save(const MonitorSettings& settings) override;
